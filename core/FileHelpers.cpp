@@ -1,0 +1,83 @@
+#include "core/FileHelpers.h"
+
+#include "core/mStopWatch.h"
+#include "platform/Clock.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace Module1 {
+namespace {
+
+// Shared by both waits: pumps events and blocks until the stopwatch reaches t0 + s.
+void waitOn(int32_t i, float s, bool inclusive) {
+  const float t0 = mStopWatch::WatchElapsed(i);
+  // A stopwatch outside the table or never started does not advance: return rather than hang.
+  if (t0 < 0 || i < 1 || i > mStopWatch::WatchCount || mStopWatch::WatchRunning[static_cast<size_t>(i)] == 0) return;
+  const double target = static_cast<double>(t0) + static_cast<double>(s);
+  for (;;) {
+    const float t = mStopWatch::WatchElapsed(i);
+    const bool done = inclusive ? !(target > t) : !(t < target);
+    if (done) return;
+    const double left = target - static_cast<double>(t);
+    platform::waitForCounter(QueryPerformanceCounter() +
+                             static_cast<int64_t>(left * static_cast<double>(QueryPerformanceFrequency())) + 1);
+  }
+}
+
+ErrorInfo accessError(const QString& source, const QString& why) {
+  ErrorInfo e;
+  e.Number = 75;
+  e.Description = QStringLiteral("Path/File access error") + (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+  e.Source = source;
+  return e;
+}
+
+bool writeProtected(const QString& path) {
+  const QFileInfo fi(path);
+  if (!fi.exists()) return false;
+  return !(fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteUser));
+}
+}  // namespace
+
+void WaitStep(int32_t i, float s) { waitOn(i, s, true); }
+void WaitElapsed(int32_t i, float s) { waitOn(i, s, false); }
+
+bool FileExists(const QString& path) {
+  if (path.isEmpty() || QFileInfo(path).isDir()) return false;
+  QFile f(path);
+  const bool ok = f.open(QIODevice::ReadOnly);
+  f.close();
+  return ok;
+}
+
+ErrorInfo DestroyFile(const QString& path) {
+  const QString source = QStringLiteral("p_DestroyFile");
+  {
+    QFile f(path);
+    if (path.isEmpty() || QFileInfo(path).isDir()) return accessError(source, path);
+    // A read-only file is not ours to delete, even when the file system would let us.
+    if (writeProtected(path)) return accessError(source, QStringLiteral("the file is read-only"));
+    if (!f.open(QIODevice::ReadWrite)) return accessError(source, f.errorString());
+    f.close();
+  }
+  if (!QFile::remove(path)) return accessError(source, QStringLiteral("the file could not be deleted"));
+  platform::pumpFor(0.2);
+  return {};
+}
+
+ErrorInfo WriteBytesToFile(const QString& path, const QByteArray& bytes) {
+  const QString source = QStringLiteral("WriteBytesToFile");
+  QFile f(path);
+  if (path.isEmpty() || QFileInfo(path).isDir() || writeProtected(path)) return accessError(source, path);
+  if (!f.open(QIODevice::ReadWrite)) return accessError(source, f.errorString());
+  if (f.write(bytes) != bytes.size()) {
+    const ErrorInfo e = accessError(source, f.errorString());
+    f.close();
+    return e;
+  }
+  f.close();
+  return {};
+}
+
+}  // namespace Module1

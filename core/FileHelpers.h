@@ -1,0 +1,28 @@
+#pragma once
+// Waits and file helpers of Module1.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace Module1 {
+
+// What a failed file helper tells its caller. Number 0 means success.
+struct ErrorInfo {
+  int32_t Number = 0;
+  QString Description;
+  QString Source;
+  explicit operator bool() const { return Number != 0; }
+};
+
+// Returns once stopwatch i has advanced by s seconds since the call, pumping events meanwhile.
+// A wait of 0 or less returns at once without pumping.
+void WaitStep(int32_t i, float s);
+void WaitElapsed(int32_t i, float s);
+
+bool FileExists(const QString& path);
+// Deletes the file (a missing one is created first, so that succeeds too), then waits 0.2 s.
+ErrorInfo DestroyFile(const QString& path);
+// Writes the bytes at the start of the file, without truncating it.
+ErrorInfo WriteBytesToFile(const QString& path, const QByteArray& bytes);
+
+}  // namespace Module1

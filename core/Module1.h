@@ -1,0 +1,85 @@
+#pragma once
+// Shared score state: the score arrays, their cell encodings and the variables every window uses.
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/ScoreArray.h"
+
+namespace Module1 {
+
+inline const QString AppName = QStringLiteral("Mellora J4 2.2.2");
+inline const QString Section = QStringLiteral("Settings");
+
+// Cell encodings.
+inline constexpr int16_t EmptyCell = -1;   // a rest
+inline constexpr int16_t HoldOffset = 1000;  // r + 1000: the note started on row r is still held
+inline constexpr int TrackCount = 13;        // tracks 0..12; 9 is never used
+inline constexpr int PolyRows = 9;           // chord rows 0..8; row t + 1 belongs to melodic track t
+
+inline int32_t MaxColumn = 1000;
+
+// Score arrays, (row, column).
+inline ScoreArray NoteArray(TrackCount, 1001);
+inline ScoreArray InstrumentArray(TrackCount, 1001);
+inline ScoreArray VolumeArray(TrackCount, 1001);  // velocity of column c at column c + 1
+inline ScoreArray PolyArray(PolyRows, 1001);
+inline ScoreArray ClipNoteArray(TrackCount, 1001);
+inline ScoreArray ClipInstrumentArray(TrackCount, 1001);
+inline ScoreArray ClipPolyArray(PolyRows, 1001);
+
+// Sizes the score arrays to columns 0..MaxColumn (start-up).
+void DimScoreArrays();
+
+inline std::array<int16_t, TrackCount> ChannelVolume{127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 0};
+inline std::array<QString, 128> NoteNames;
+inline std::array<int16_t, TrackCount> TrackShown{-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+inline std::vector<int16_t> SharpRows = std::vector<int16_t>(1001, 0);
+
+// Builds NoteNames: octave number of note 127 − r, then its letter ("5C" for row 67).
+void BuildNoteNames();
+
+inline int16_t Playing = 0;
+inline int16_t StopRequest = 0;
+inline int16_t CurrentTrack = 0;
+inline int16_t Tempo = 100;
+inline float StepSeconds = 0;
+inline int16_t LoopPlay = 0;
+inline int16_t RecordingPlayback = 0;
+inline int16_t ShowPlayPosition = -1;
+inline int16_t BarColumns = 8;
+inline int16_t ChordInterval1 = 3;
+inline int16_t ChordInterval2 = 7;
+inline int16_t ChordInterval3 = 12;
+inline int16_t DuplicateFirstTrack = 0;
+inline int16_t DuplicateLastTrack = 0;
+inline int16_t DuplicateTotal = 0;
+inline int16_t DuplicateCycle = 0;
+inline int16_t DuplicatePlayable = 0;
+inline int16_t SaveAsType = 0;
+inline int32_t MidiOutHandle = 0;
+inline QString SongsFolder;
+inline QString OpenFolder;
+inline QString SaveFolder;
+inline QString DefaultFolder;
+inline int16_t RightClickMode = 0;
+inline int16_t SelectionStart = -1;
+inline int16_t SelectionEnd = -1;
+inline int16_t MelodyInstrument = 24;
+inline QString MelodyInstrumentName;
+inline int16_t PercussionInstrument = 128;
+inline QString PercussionInstrumentName;
+inline int16_t LineHeight = 8;
+inline int16_t CopyOneTrack = 0;
+
+// Track helpers. Tracks 0..7 sound on channels 0..7, the percussion lanes 8, 10, 11, 12 on channel 9.
+inline bool IsMelodicTrack(int t) { return t >= 0 && t <= 7; }
+inline bool IsPercussionTrack(int t) { return t == 8 || (t >= 10 && t <= 12); }
+inline int TrackChannel(int t) { return IsMelodicTrack(t) ? t : 9; }
+
+// Cell classes of a note cell (any 16-bit value may come from a file).
+inline bool IsNoteStart(int16_t v) { return v >= 0 && v <= 127; }
+inline bool IsNoteHeld(int16_t v) { return v >= HoldOffset && v <= HoldOffset + 127; }
+
+}  // namespace Module1

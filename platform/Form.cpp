@@ -1,0 +1,98 @@
+#include "platform/Form.h"
+
+#include "platform/Clock.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+#include <QTimer>
+
+namespace platform {
+namespace {
+std::vector<QPointer<QWidget>>& graveyard() {
+  static std::vector<QPointer<QWidget>> g;
+  return g;
+}
+
+void reap() {
+  if (pumpDepth() > 0) {
+    // A handler is still on the stack somewhere; try again shortly.
+    QTimer::singleShot(5, [] { reap(); });
+    return;
+  }
+  destroyPendingNow();
+}
+}  // namespace
+
+std::vector<Form*>& loadedForms() {
+  static std::vector<Form*> forms;
+  return forms;
+}
+
+void deferDestroy(QWidget* w) {
+  const bool first = graveyard().empty();
+  graveyard().emplace_back(w);
+  if (first) QTimer::singleShot(0, [] { reap(); });
+}
+
+void destroyPendingNow() {
+  std::vector<QPointer<QWidget>> g;
+  g.swap(graveyard());
+  for (auto& w : g) delete w.data();
+}
+
+Form::Form(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+
+Form::~Form() {
+  auto& forms = loadedForms();
+  for (auto it = forms.begin(); it != forms.end(); ++it)
+    if (*it == this) {
+      forms.erase(it);
+      break;
+    }
+}
+
+void Form::Show() {
+  show();
+  raise();
+  activateWindow();
+}
+
+void Form::Hide() { hide(); }
+
+void Form::Move(int left, int top) { move(left / 15, top / 15); }
+
+void Form::Move(int left, int top, int w, int h) { setGeometry(left / 15, top / 15, w / 15, h / 15); }
+
+bool Form::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::WindowActivate:
+      if (!unloading_) Form_Activate();
+      break;
+    case QEvent::WindowDeactivate:
+      if (!unloading_) Form_Deactivate();
+      break;
+    case QEvent::Resize:
+      if (!unloading_) {
+        const bool r = QWidget::event(e);
+        Form_Resize();
+        return r;
+      }
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(e);
+}
+
+void Form::closeEvent(QCloseEvent* e) {
+  // Closing is unloading; the template hides and later destroys the window.
+  e->ignore();
+  if (unloadThis) {
+    auto fn = unloadThis;
+    fn();
+  } else {
+    hide();
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+#pragma once
+// Windows with a default instance: not loaded, loaded hidden, or shown. Touching a window that
+// is not loaded loads it (construct + Form_Load); unloading runs Form_Unload and destroys the
+// window later, once no handler or pumping loop is on the stack.
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace platform {
+
+class Form : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Form(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Window);
+  ~Form() override;
+
+  virtual void Form_Load() {}
+  virtual void Form_Unload(int16_t& Cancel) { (void)Cancel; }
+  virtual void Form_Activate() {}
+  virtual void Form_Deactivate() {}
+  virtual void Form_Resize() {}
+
+  void Show();  // modeless; activates the window
+  void Hide();
+
+  // Geometry in twips, 15 to a pixel.
+  int Left() const { return x() * 15; }
+  int Top() const { return y() * 15; }
+  int Width() const { return width() * 15; }
+  int Height() const { return height() * 15; }
+  void Move(int left, int top);
+  void Move(int left, int top, int w, int h);
+  // Inner size in pixels.
+  int ScaleWidth() const { return width(); }
+  int ScaleHeight() const { return height(); }
+
+  bool isUnloading() const { return unloading_; }
+
+  // Set by the default-instance template; unloads this window through it.
+  std::function<void()> unloadThis;
+
+ protected:
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  template <class T> friend class DefaultInstance;
+  bool unloading_ = false;
+};
+
+// Loaded windows in load order.
+std::vector<Form*>& loadedForms();
+// Destroys the window once no handler or pumping loop is running.
+void deferDestroy(QWidget* w);
+// Destroys every window still waiting for destruction; the program's end calls it.
+void destroyPendingNow();
+
+template <class T>
+class DefaultInstance {
+ public:
+  static T* instance() {
+    T*& s = slot();
+    if (!s) {
+      s = new T();
+      Form* f = s;
+      loadedForms().push_back(f);
+      f->unloadThis = [] { T::unloadForm(); };
+      f->Form_Load();
+      return slot();  // the load may have unloaded it again
+    }
+    return s;
+  }
+  static bool isLoaded() { return slot() != nullptr; }
+  // Returns false when Form_Unload cancelled the unload.
+  static bool unloadForm() {
+    T* s = slot();
+    if (!s) return true;
+    Form* f = s;
+    if (f->unloading_) return true;
+    f->unloading_ = true;
+    int16_t cancel = 0;
+    f->Form_Unload(cancel);
+    if (cancel != 0) {
+      f->unloading_ = false;
+      return false;
+    }
+    if (slot() == s) slot() = nullptr;
+    auto& forms = loadedForms();
+    for (auto it = forms.begin(); it != forms.end(); ++it)
+      if (*it == f) {
+        forms.erase(it);
+        break;
+      }
+    f->hide();
+    deferDestroy(f);
+    return true;
+  }
+
+ private:
+  static T*& slot() {
+    static T* s = nullptr;
+    return s;
+  }
+};
+
+}  // namespace platform

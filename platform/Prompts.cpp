@@ -1,0 +1,165 @@
+#include "platform/Prompts.h"
+
+#include "platform/Clock.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace platform {
+namespace {
+
+QString dialogFilter(const FileDialogRequest& r) {
+  QStringList parts;
+  for (const auto& [desc, pattern] : r.filters) {
+    QString p = pattern;
+    p.replace(QLatin1Char(';'), QLatin1Char(' '));
+    parts << QStringLiteral("%1 (%2)").arg(desc.trimmed(), p.trimmed());
+  }
+  return parts.join(QStringLiteral(";;"));
+}
+
+class RealPrompts : public Prompts {
+ public:
+  int message(const QString& text, int style, const QString& title) override {
+    PumpScope scope;
+    QMessageBox box(QApplication::activeWindow());
+    box.setText(text);
+    box.setWindowTitle(title.isEmpty() ? QStringLiteral("Mellora J4") : title);
+    switch (style & 0xF0) {
+      case vbCritical: box.setIcon(QMessageBox::Critical); break;
+      case vbQuestion: box.setIcon(QMessageBox::Question); break;
+      case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+      case vbInformation: box.setIcon(QMessageBox::Information); break;
+      default: break;
+    }
+    struct B { QMessageBox::StandardButton qt; int answer; };
+    std::vector<B> buttons;
+    switch (style & 0x0F) {
+      case vbOKCancel: buttons = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
+      case vbAbortRetryIgnore: buttons = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}}; break;
+      case vbYesNoCancel: buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}}; break;
+      case vbYesNo: buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
+      case vbRetryCancel: buttons = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
+      default: buttons = {{QMessageBox::Ok, vbOK}}; break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const B& b : buttons) set |= b.qt;
+    box.setStandardButtons(set);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    const int r = box.exec();
+    for (const B& b : buttons)
+      if (r == b.qt) return b.answer;
+    return buttons.size() > 1 ? (style & 0x0F) == vbYesNo ? vbNo : vbCancel : vbOK;
+  }
+
+  std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText) override {
+    PumpScope scope;
+    bool ok = false;
+    const QString t = QInputDialog::getText(QApplication::activeWindow(),
+                                            title.isEmpty() ? QStringLiteral("Mellora J4") : title, prompt,
+                                            QLineEdit::Normal, defaultText, &ok);
+    if (!ok) return std::nullopt;
+    return t;
+  }
+
+  FileDialogAnswer fileDialog(const FileDialogRequest& r) override {
+    PumpScope scope;
+    QFileDialog dlg(r.owner, r.title, r.folder, dialogFilter(r));
+    dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (r.save && !r.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    // Patterns match without regard to case, as users of other desktops expect.
+    dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
+    if (!r.defaultName.isEmpty()) dlg.selectFile(r.defaultName);
+    FileDialogAnswer a;
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
+      a.path = dlg.selectedFiles().first();
+      const QStringList names = dialogFilter(r).split(QStringLiteral(";;"));
+      a.filterIndex = static_cast<int>(names.indexOf(dlg.selectedNameFilter())) + 1;
+    }
+    return a;
+  }
+};
+
+std::unique_ptr<Prompts>& current() {
+  static std::unique_ptr<Prompts> p;
+  return p;
+}
+}  // namespace
+
+Prompts& prompts() {
+  if (!current()) current() = std::make_unique<RealPrompts>();
+  return *current();
+}
+
+void setPrompts(std::unique_ptr<Prompts> p) { current() = std::move(p); }
+
+ScriptedPrompts& installScriptedPrompts() {
+  auto p = std::make_unique<ScriptedPrompts>();
+  ScriptedPrompts& ref = *p;
+  setPrompts(std::move(p));
+  return ref;
+}
+
+int ScriptedPrompts::message(const QString& text, int style, const QString& title) {
+  PromptRecord r;
+  r.kind = PromptRecord::Message;
+  r.text = text;
+  r.title = title;
+  r.style = style;
+  log.push_back(r);
+  if (!messageAnswers.empty()) {
+    const int a = messageAnswers.front();
+    messageAnswers.pop_front();
+    return a;
+  }
+  switch (style & 0x0F) {
+    case vbOKCancel: return vbOK;
+    case vbAbortRetryIgnore: return vbAbort;
+    case vbYesNoCancel:
+    case vbYesNo: return vbYes;
+    case vbRetryCancel: return vbRetry;
+    default: return vbOK;
+  }
+}
+
+std::optional<QString> ScriptedPrompts::input(const QString& prompt, const QString& title, const QString& defaultText) {
+  PromptRecord r;
+  r.kind = PromptRecord::Input;
+  r.text = prompt;
+  r.title = title;
+  r.dialog.defaultName = defaultText;
+  log.push_back(r);
+  if (inputAnswers.empty()) return std::nullopt;
+  auto a = inputAnswers.front();
+  inputAnswers.pop_front();
+  return a;
+}
+
+FileDialogAnswer ScriptedPrompts::fileDialog(const FileDialogRequest& request) {
+  PromptRecord r;
+  r.kind = request.save ? PromptRecord::SaveFile : PromptRecord::OpenFile;
+  r.title = request.title;
+  r.dialog = request;
+  log.push_back(r);
+  if (fileAnswers.empty()) return {};
+  FileDialogAnswer a = fileAnswers.front();
+  fileAnswers.pop_front();
+  return a;
+}
+
+int ScriptedPrompts::count(PromptRecord::Kind kind) const {
+  int n = 0;
+  for (const auto& r : log) n += r.kind == kind;
+  return n;
+}
+
+}  // namespace platform
+
+int MsgBox(const QString& text, int style, const QString& title) { return platform::prompts().message(text, style, title); }
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+  return platform::prompts().input(prompt, title, defaultText).value_or(QString());
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Per-user settings store: string values by application, section and key.
+// Key names are compared without regard to case; every write goes to disk at once.
+#include <QString>
+
+QString GetSetting(const QString& app, const QString& section, const QString& key, const QString& defaultValue = QString());
+void SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value);
+
+// "MCI"-style profile files ("system.ini"), kept in the same per-user folder.
+QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue, const QString& fileName);
+bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value, const QString& fileName);
+
+namespace platform {
+
+// Folder that holds the settings file and the profile files. Tests point it at a temporary folder.
+QString settingsFolder();
+void setSettingsFolder(const QString& folder);
+QString settingsFilePath(const QString& app);
+
+// Conversions of stored texts; a text that does not convert gives the default.
+int settingToInt(const QString& text, int defaultValue);
+bool settingToBool(const QString& text, bool defaultValue);
+inline QString boolToSetting(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+}  // namespace platform

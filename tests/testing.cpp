@@ -1,0 +1,62 @@
+#include "tests/testing.h"
+
+#include "platform/Clock.h"
+#include "platform/Form.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+void StudioTest::SetUp() {
+  dir = std::make_unique<QTemporaryDir>();
+  ASSERT_TRUE(dir->isValid());
+  QDir(dir->path()).mkpath(QStringLiteral("settings"));
+  QDir(dir->path()).mkpath(QStringLiteral("program"));
+  platform::setSettingsFolder(dir->path() + QStringLiteral("/settings"));
+  platform::setProgramFolder(dir->path() + QStringLiteral("/program"));
+  prompts = &platform::installScriptedPrompts();
+  platform::virtualclock::enable(true);
+}
+
+void StudioTest::TearDown() {
+  // Unload what the test loaded, newest first, and destroy it before the folder goes.
+  for (int guard = 0; guard < 64 && !platform::loadedForms().empty(); ++guard) {
+    platform::Form* f = platform::loadedForms().back();
+    if (f->unloadThis) f->unloadThis();
+    else break;
+  }
+  platform::destroyPendingNow();
+  platform::setPrompts(nullptr);
+  prompts = nullptr;
+  platform::virtualclock::enable(false);
+  dir.reset();
+}
+
+QString StudioTest::tempPath(const QString& name) const { return dir->path() + QLatin1Char('/') + name; }
+
+QString StudioTest::dataPath(const QString& name) { return QStringLiteral(MELLORA_TEST_DATA "/") + name; }
+
+QByteArray StudioTest::readFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+void StudioTest::writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  f.write(bytes);
+}
+
+QString StudioTest::settingsText() const {
+  return QString::fromUtf8(readFile(platform::settingsFilePath(QStringLiteral("Mellora J4 2.2.2"))));
+}
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Shared test environment: an offscreen QApplication (made by the test main), and per test a
+// temporary folder that holds the settings file and the program folder, the scripted prompts,
+// and the virtual clock.
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "platform/Prompts.h"
+
+class StudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  QString tempPath(const QString& name) const;  // a path inside the test's temporary folder
+  static QString dataPath(const QString& name);  // a fixture under tests/data
+  static QByteArray readFile(const QString& path);
+  static void writeFile(const QString& path, const QByteArray& bytes);
+  QString settingsText() const;  // the settings file as it stands on disk
+
+  std::unique_ptr<QTemporaryDir> dir;
+  platform::ScriptedPrompts* prompts = nullptr;
+};
