@@ -20,3 +20,5 @@ void Form1::Form_Unload(int16_t& Cancel) {
   (void)Cancel;
   ClearNoteArrays();
 }
+
+void Form1::Command3_Click() { unloadForm(); }

@@ -73,6 +73,19 @@ inline QString PercussionInstrumentName;
 inline int16_t LineHeight = 8;
 inline int16_t CopyOneTrack = 0;
 
+// Shown and last-active flags of the floating tool windows.
+inline int16_t EditingToolbarShown = 0;
+inline int16_t SetupToolbarShown = 0;
+inline int16_t RecorderShown = 0;
+inline int16_t WizardShown = 0;
+inline int16_t EditingToolbarLastActive = 0;
+inline int16_t SetupToolbarLastActive = 0;
+inline int16_t RecorderLastActive = 0;
+inline int16_t WizardLastActive = 0;
+
+// Closes the shared MIDI output (core/MidiDevice.cpp).
+void CloseMidiOut();
+
 // Track helpers. Tracks 0..7 sound on channels 0..7, the percussion lanes 8, 10, 11, 12 on channel 9.
 inline bool IsMelodicTrack(int t) { return t >= 0 && t <= 7; }
 inline bool IsPercussionTrack(int t) { return t == 8 || (t >= 10 && t <= 12); }

@@ -5,6 +5,16 @@
 
 Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   setWindowTitle(QStringLiteral("Setup"));
+  for (size_t i = 0; i < TrackSel.size(); ++i) {
+    TrackSel[i] = new platform::OptionButton(this);
+    TrackHide[i] = new platform::CheckBox(this);
+  }
+  for (size_t i = 0; i < Ch.size(); ++i) {
+    Ch[i] = new platform::CheckBox(this);
+    Chkstrum[i] = new platform::CheckBox(this);
+  }
+  Combo3 = new platform::ComboBox(this);
+  Combo2 = new platform::ComboBox(this);
   TempoLabel = new platform::Label(this);
   TempoLabel->setObjectName(QStringLiteral("TempoLabel"));
   TempoLabel->setToolTip(QStringLiteral("Tempo (playing speed)"));

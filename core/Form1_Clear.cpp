@@ -1,0 +1,4 @@
+#include "core/Form1.h"
+
+void Form1::ClearAll() {}
+void Form1::mNew_Click() {}

@@ -1,0 +1,5 @@
+#include "core/Module1.h"
+
+namespace Module1 {
+void CloseMidiOut() {}
+}  // namespace Module1

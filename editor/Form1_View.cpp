@@ -1,0 +1,4 @@
+#include "core/Form1.h"
+
+void Form1::Form_Resize() {}
+void Form1::DrawNoteRuler() {}
