@@ -11,9 +11,9 @@ namespace {
 
 // Shared by both waits: pumps events and blocks until the stopwatch reaches t0 + s.
 void waitOn(int32_t i, float s, bool inclusive) {
-  const float t0 = mStopWatch::WatchElapsed(i);
   // A stopwatch outside the table or never started does not advance: return rather than hang.
-  if (t0 < 0 || i < 1 || i > mStopWatch::WatchCount || mStopWatch::WatchRunning[static_cast<size_t>(i)] == 0) return;
+  if (i < 1 || i > mStopWatch::WatchCount || mStopWatch::WatchRunning[static_cast<size_t>(i)] == 0) return;
+  const float t0 = mStopWatch::WatchElapsed(i);
   const double target = static_cast<double>(t0) + static_cast<double>(s);
   for (;;) {
     const float t = mStopWatch::WatchElapsed(i);
@@ -36,7 +36,7 @@ ErrorInfo accessError(const QString& source, const QString& why) {
 bool writeProtected(const QString& path) {
   const QFileInfo fi(path);
   if (!fi.exists()) return false;
-  return !(fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteUser));
+  return !(fi.permissions() & QFileDevice::WriteOwner);  // the mode bit, also for root
 }
 }  // namespace
 

@@ -385,6 +385,7 @@ void PictureBox::SetBackColor(int32_t c) {
 }
 
 void PictureBox::Cls() {
+  syncSize();
   image_.fill(toQColor(backColor_));
   CurrentX = CurrentY = 0;
   update();
@@ -408,6 +409,7 @@ Qt::BrushStyle hatch(int16_t style) {
 }  // namespace
 
 void PictureBox::Line(float x1, float y1, float x2, float y2, int32_t color) {
+  syncSize();
   const int ax = px(x1), ay = px(y1), bx = px(x2), by = px(y2);
   const int w = std::max<int>(1, DrawWidth);
   if (w == 1) {
@@ -440,6 +442,7 @@ void PictureBox::Line(float x1, float y1, float x2, float y2, int32_t color) {
 }
 
 void PictureBox::Box(float x1, float y1, float x2, float y2, int32_t color, bool filled) {
+  syncSize();
   const QRect r = QRect(QPoint(px(x1), px(y1)), QPoint(px(x2), px(y2))).normalized();
   if (filled) {
     QPainter p(&image_);
@@ -461,6 +464,7 @@ void PictureBox::Box(float x1, float y1, float x2, float y2, int32_t color, bool
 }
 
 void PictureBox::Circle(float x, float y, float radius, int32_t color) {
+  syncSize();
   QPainter p(&image_);
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setPen(QPen(toQColor(color), std::max<int>(1, DrawWidth)));
@@ -473,6 +477,7 @@ void PictureBox::Circle(float x, float y, float radius, int32_t color) {
 }
 
 void PictureBox::PSet(float x, float y, int32_t color) {
+  syncSize();
   const int ix = px(x), iy = px(y);
   if (ix >= 0 && iy >= 0 && ix < image_.width() && iy < image_.height()) image_.setPixel(ix, iy, toQColor(color).rgb());
   CurrentX = x;
@@ -481,12 +486,14 @@ void PictureBox::PSet(float x, float y, int32_t color) {
 }
 
 int32_t PictureBox::Point(float x, float y) const {
+  syncSize();
   const int ix = px(x), iy = px(y);
   if (ix < 0 || iy < 0 || ix >= image_.width() || iy >= image_.height()) return -1;
   return fromQColor(QColor(image_.pixel(ix, iy)));
 }
 
 void PictureBox::Print(const QString& text) {
+  syncSize();
   QPainter p(&image_);
   p.setFont(font());
   p.setPen(toQColor(ForeColor));
@@ -507,24 +514,27 @@ int PictureBox::TextHeight(const QString& text) const {
 void PictureBox::paintEvent(QPaintEvent* e) {
   (void)e;
   QPainter p(this);
-  p.fillRect(rect(), toQColor(backColor_));
+  syncSize();
   p.drawImage(0, 0, image_);
   Handler h = Paint;
   if (h) h();
 }
 
+void PictureBox::syncSize() const {
+  const QSize sz = size().expandedTo(QSize(1, 1));
+  if (sz == image_.size()) return;
+  // What the image held stays at the top left; new area takes the back colour.
+  QImage next(sz, QImage::Format_RGB32);
+  next.fill(toQColor(backColor_));
+  QPainter p(&next);
+  p.drawImage(0, 0, image_);
+  p.end();
+  image_ = next;
+}
+
 void PictureBox::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  // The persistent image follows the box's size; what it held stays at the top left.
-  const QSize s = size().expandedTo(QSize(1, 1));
-  if (s != image_.size()) {
-    QImage next(s, QImage::Format_RGB32);
-    next.fill(toQColor(backColor_));
-    QPainter p(&next);
-    p.drawImage(0, 0, image_);
-    p.end();
-    image_ = next;
-  }
+  syncSize();
   Handler h = Resize;
   if (h) h();
 }

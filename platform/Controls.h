@@ -197,8 +197,14 @@ class PictureBox : public QWidget, public MouseEvents {
  public:
   explicit PictureBox(QWidget* parent = nullptr);
 
-  QImage& Image() { return image_; }
-  const QImage& Image() const { return image_; }
+  QImage& Image() {
+    syncSize();
+    return image_;
+  }
+  const QImage& Image() const {
+    syncSize();
+    return image_;
+  }
   void SetPicture(const QImage& img);  // replaces the picture and sizes the image to it
 
   int32_t BackColor() const { return backColor_; }
@@ -238,7 +244,10 @@ class PictureBox : public QWidget, public MouseEvents {
   void mouseDoubleClickEvent(QMouseEvent* e) override { onDblClick(e); }
 
  private:
-  QImage image_;
+  // The image follows the box's size at once, also while the box is hidden (Qt delivers a
+  // hidden widget's resize events only when it is shown).
+  void syncSize() const;
+  mutable QImage image_;
   int32_t backColor_ = RGB(255, 255, 255);
 };
 

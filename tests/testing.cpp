@@ -1,5 +1,6 @@
 #include "tests/testing.h"
 
+#include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Form.h"
 #include "platform/ProgramFolder.h"
@@ -18,6 +19,7 @@ void StudioTest::SetUp() {
   platform::setProgramFolder(dir->path() + QStringLiteral("/program"));
   prompts = &platform::installScriptedPrompts();
   platform::virtualclock::enable(true);
+  platform::audio::forceNullSink(true);  // tests never play out loud
 }
 
 void StudioTest::TearDown() {

@@ -1,0 +1,79 @@
+// Settings store, clock and prompts.
+#include <QFile>
+
+#include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Prompts.h"
+#include "platform/Settings.h"
+#include "tests/testing.h"
+
+class ServicesTest : public StudioTest {};
+
+TEST_F(ServicesTest, SettingsKeysIgnoreCaseAndAreWrittenAtOnce) {
+  const QString app = "Mellora J4 2.2.2", sec = "Settings";
+  EXPECT_EQ(GetSetting(app, sec, "form1 left", "1500"), QString("1500"));
+  SaveSetting(app, sec, "form1 left", "120");
+  EXPECT_TRUE(settingsText().contains("120"));  // on disk before any flush
+  EXPECT_EQ(GetSetting(app, sec, "FORM1 LEFT", "0"), QString("120"));
+  SaveSetting(app, sec, "Form1 Left", "240");  // the stored spelling is kept, not doubled
+  EXPECT_EQ(GetSetting(app, sec, "form1 left", "0"), QString("240"));
+  EXPECT_EQ(settingsText().count("240"), 1);
+  EXPECT_FALSE(settingsText().contains("120"));
+
+  EXPECT_EQ(platform::settingToInt("12", 8), 12);
+  EXPECT_EQ(platform::settingToInt("abc", 8), 8);
+  EXPECT_EQ(platform::settingToInt("True", 8), -1);
+  EXPECT_TRUE(platform::settingToBool("True", false));
+  EXPECT_FALSE(platform::settingToBool("False", true));
+  EXPECT_TRUE(platform::settingToBool("junk", true));
+
+  EXPECT_TRUE(WritePrivateProfileString("MCI", "MPEGVideo", "mciqtz.drv", "system.ini"));
+  EXPECT_EQ(GetPrivateProfileString("MCI", "mpegvideo", "", "system.ini"), QString("mciqtz.drv"));
+  EXPECT_TRUE(QFile::exists(platform::settingsFolder() + "/system.ini"));
+}
+
+TEST_F(ServicesTest, VirtualClockMovesOnlyWhenToldOrWaitedOn) {
+  const int64_t f = QueryPerformanceFrequency();
+  const int64_t t0 = QueryPerformanceCounter();
+  EXPECT_EQ(QueryPerformanceCounter(), t0);
+  platform::virtualclock::advance(1.5);
+  EXPECT_EQ(QueryPerformanceCounter() - t0, f * 3 / 2);
+  EXPECT_EQ(GetTickCount(), 1500u);
+
+  std::vector<double> ran;
+  platform::virtualclock::at(2.0, [&] { ran.push_back(platform::virtualclock::now()); });
+  platform::virtualclock::at(9.0, [&] { ran.push_back(platform::virtualclock::now()); });
+  platform::pumpFor(1.0);  // to 2.5: runs the first, not the second
+  EXPECT_EQ(ran, std::vector<double>{2.0});
+  EXPECT_DOUBLE_EQ(platform::virtualclock::now(), 2.5);
+  EXPECT_NEAR(Timer(), 2.5f, 1e-4);
+}
+
+TEST_F(ServicesTest, ScriptedPromptsRecordAndAnswer) {
+  prompts->messageAnswers.push_back(vbNo);
+  EXPECT_EQ(MsgBox("Replace it?", vbYesNo | vbQuestion, "Mellora J4"), vbNo);
+  EXPECT_EQ(MsgBox("Done."), vbOK);  // no answer queued: the default button
+  prompts->inputAnswers.push_back(QString("4"));
+  EXPECT_EQ(InputBox("How many?"), QString("4"));
+  EXPECT_EQ(InputBox("Again?"), QString());  // cancelled
+
+  platform::FileDialogRequest r;
+  r.save = true;
+  r.title = "Save as";
+  prompts->fileAnswers.push_back({"/tmp/x.sng", 2});
+  const auto a = platform::prompts().fileDialog(r);
+  EXPECT_EQ(a.path, QString("/tmp/x.sng"));
+  EXPECT_EQ(a.filterIndex, 2);
+  EXPECT_TRUE(platform::prompts().fileDialog(r).path.isEmpty());
+
+  ASSERT_EQ(prompts->log.size(), 6u);
+  EXPECT_EQ(prompts->log[0].text, QString("Replace it?"));
+  EXPECT_EQ(prompts->log[0].style, vbYesNo | vbQuestion);
+  EXPECT_EQ(prompts->count(platform::PromptRecord::SaveFile), 2);
+}
+
+TEST_F(ServicesTest, PathsWithALeadingBackslashJoinWithSlash) {
+  EXPECT_EQ(platform::joinPath("/home/u/mellora", "\\Songs"), QString("/home/u/mellora/Songs"));
+  EXPECT_EQ(platform::joinPath("/home/u/mellora/", "\\media\\104a.sng"), QString("/home/u/mellora/media/104a.sng"));
+  EXPECT_EQ(platform::programFolder(), tempPath("program"));
+}
