@@ -259,6 +259,7 @@ class Form1FilesTest : public StudioTest {
  protected:
   void SetUp() override {
     StudioTest::SetUp();
+    Form1::instance();
     resetScore();
   }
 };
