@@ -16,8 +16,11 @@
 //   frame/Form1_Frame.cpp   frame handlers, title bar, toolbar
 // Each area declares its members in its own section below.
 #include <QString>
+#include <QImage>
+#include <QPoint>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/Module1.h"
 #include "platform/Controls.h"
@@ -67,17 +70,88 @@ class Form1 : public platform::Form, public platform::DefaultInstance<Form1> {
   void Form_Activate() override;
   void Device_Click(int16_t Index);
   void Command32_Click();
+  int32_t MidiDeviceId = 0;   // the device id read last from "Devices"
+  uint32_t MidiResult = 0;    // result of the last open (0 = success)
 
   // ==== Note output (core/Form1_Notes.cpp)
+  void StartNote(int16_t& Index, int16_t& channel);
+  void StopNote(int16_t& Index);
+  void ChangeInstrument(int16_t& Inst, int16_t& channel);
+  void SelectChord(int16_t& cordtype);
+  void StartNoteBtnDn(int16_t& Index);
+  void StopNoteBtnUp(int16_t& Index);
+  void StopColumnNotes();
+  // Semitones above the root of chord notes 2, 3 and 4, by chord type 0..7.
+  static constexpr int16_t PolyChordTable[8][3] = {{0, 0, 0},  {4, 7, 12}, {3, 7, 12}, {4, 7, 11},
+                                                   {3, 7, 10}, {3, 6, 10}, {-12, 0, 0}, {-12, 12, 0}};
+  // Pressed and current view column of the tablet's mouse editing (set by its handlers).
+  int16_t MouseColumn = 0;
+  int16_t PressColumn = 0;
+  // The keys each track's played note sent, with their channel, so that its note-off releases
+  // exactly those whatever the shared intervals or the instrument became meanwhile.
+  struct SentKey {
+    uint8_t channel;
+    uint8_t key;
+  };
+  std::array<std::vector<SentKey>, 13> SentKeys{};
+  void ForgetSentKeys();  // after a device reset silenced them
 
   // ==== Sequencer (core/Form1_Play.cpp)
   void PlayAndStop_Click(int16_t Index);
   void RewindBut_Click();
+  void PlaySong2();
+  void PlaySelection();
+  void PlayNotes();
+  void AdvancePlayCursor();
+  void FindSongEnd();
+  void DisableControls();
+  void EnableControls();
+  int16_t PlayRangeStart = 0;   // set by a selection drag on the tablet
+  int16_t PlayRangeEnd = 0;
+  int16_t PlayingSelection = 0;
+  int16_t PlayCursorColumn = 0;
+  int16_t PlayCursorSaved = 0;
+  int16_t ViewMoved = 0;        // set by every scroll and resize: the saved cursor strip is stale
+  int32_t PlayedColumnCount = 0;
+  int32_t SelectionColumnCount = 0;
+  // Setup steps of one pass of a song or selection play; false when the play is refused.
+  bool StartSongPass(bool resume);
+  bool StartSelectionPass();
+  // Columns sound on a grid of StepSeconds from the play's start, so the work of a column does not
+  // stretch the period; strums do, and a column that overran its period starts the grid anew.
+  double PlayDue = 0;       // stopwatch time at which the next column sounds
+  double StrumSeconds = 0;  // strum waits of the column being sounded
+  void WaitForColumn();
+  void ScheduleNextColumn();
 
   // ==== MIDI export (core/Form1_Export.cpp)
-  void MidiFile();
+  // Writes the score as a Standard MIDI File (format 1) to ScorePath; the file it replaces stays
+  // intact unless the new one is complete. Returns whether the file was written.
+  bool MidiFile();
+  // Byte buffer of the export: index 1 holds the first byte of the file, index 0 nothing.
+  std::vector<uint8_t> MidiBuffer;
+  int32_t MidiBufferSize = 0;   // the buffer's last index
+  int32_t MidiWritePos = 0;     // index of the last byte written
+  int32_t TrackDataStart = 0;   // first event byte of the chunk being written
+  int32_t LastEventColumn = 0;  // column of the chunk's last event
+  void WriteVarLength(int32_t Column);
+  void PatchTrackLength();
+  void WriteTempo();
+  void NextMidiByte();
+  void PutMidiByte(int Value);  // NextMidiByte and store
+  static QString ToBinaryString(int64_t Number);
+  void WriteNoteOn(int Channel, int Note, int Velocity);
+  void WriteNoteOff(int Channel, int Note);
+  // The file's bytes as built by the last export (bytes 1 to MidiWritePos).
+  QByteArray MidiBytes() const;
+  // Builds the file in MidiBuffer without writing it.
+  void BuildMidiFile();
 
   // ==== Open and save commands (core/Form1_OpenSave.cpp)
+  void Command33_Click();  // open a score file
+  // Saves as a score or a MIDI file by the dialog's filter; true when a file was written.
+  bool mSaveAs_Click();
+  void Command34_Click();
 
   // ==== Clearing commands (core/Form1_Clear.cpp)
   void ClearAll();
@@ -85,25 +159,116 @@ class Form1 : public platform::Form, public platform::DefaultInstance<Form1> {
 
   // ==== View geometry, scrolling, note ruler (editor/Form1_View.cpp)
   int16_t ViewStart = 0;
-  int16_t ViewEnd = 0;
-  int16_t ViewColumns = 0;
-  int16_t ViewTop = 0;
-  int16_t ViewBottom = 0;
-  int16_t ViewRows = 0;
+  int16_t ViewEnd = 39;
+  int16_t ViewColumns = 39;
+  int16_t ViewTop = 42;
+  int16_t ViewBottom = 50;
+  int16_t ViewRows = 8;
+  int16_t HScrollOffset = 20;  // the horizontal bar's value is the view's middle column
+  int16_t VScrollOffset = 4;
+  std::array<int16_t, 5> StaffLineY{};  // y of the staff rows 6F, 6D, 5B, 5G, 5E
+  int16_t Resizing = 0;
+  int16_t TitleBarHeight = 33;
+  static constexpr int ToolbarSpace = 40;  // height kept for the main toolbar above the tablet area
   void Form_Resize() override;
   void DrawNoteRuler();
+  void HScroll1_Change();
+  void HScroll1_Scroll();
+  void VScroll1_Change();
+  void VScroll1_Scroll();
+  // What the last ruler paint printed, one entry per view row (empty: nothing printed).
+  std::vector<QString> RulerTexts;
+  // Builds the tablet area's controls; the constructor calls it.
+  void createTabletControls();
+  QWidget* Picmain = nullptr;              // the tablet area, dark olive
+  platform::PictureBox* PicX = nullptr;    // note-name ruler
+  QWidget* Pic2 = nullptr;                 // "Note selector" bar under the tablet
+  platform::PictureBox* Pic3 = nullptr;    // polynote strip inside Pic2
+  platform::ScrollBar* HScroll1 = nullptr;
+  platform::ScrollBar* VScroll1 = nullptr;
+  platform::Label* L7 = nullptr;           // filler under the horizontal scroll bar
 
   // ==== Tablet rendering (editor/Form1_Draw.cpp)
   void DrawNoteArray();
   void DrawBeatArray();
+  void DrawBarNumbers();
+  // The play cursor: GetColumn saves the 13-pixel strip of a view column into SwapScreen,
+  // PutColumn puts it back, DrawPlayCursor draws the cursor box over a view column.
+  void GetColumn(int16_t column);
+  void PutColumn(int16_t column);
+  void DrawPlayCursor(int16_t column);
+  static constexpr std::array<int32_t, 13> PaleColourTable{
+      0x00FFC0C0, 0x00FFC0FF, 0x00C0C0FF, 0x00C0FFC0, 0x00FFFFC0, 0x00FFC0C0, 0x00FFC0FF,
+      0x00AACCEE, 0x00C0C0FF, 0x00C0FFFF, 0x00D2FAB8, 0x00FFFFC0, 0x00FFFFC0};
+  int32_t SelectionBlend = 0x00640000;  // source-over, constant alpha 100
+  int16_t BarLabelOffset = 40;
+  // Pixel store of the drag feedback and the play cursor, kept at the tablet's size.
+  QImage SwapScreen;
+  // Bar-number labels above the tablet; a wide view gets more than the first 13.
+  std::vector<platform::Label*> TopBar;
+  platform::Label* newBarLabel();
 
   // ==== Channel and instrument selection (editor/Form1_Channels.cpp)
-  void TrackSel_Click();
-  void Combo1_Click();
-  void Combo5_Click();
+  // Makes a track current everywhere (main window, setup toolbar, instrument sent).
+  void Label8_Click(int16_t Index);
+  void Label8_MouseMove(int16_t Index, int Button, int Shift, float X, float Y);
+  // Makes a track current in the main window and gives it the current instrument.
+  void TrackSel_Click(int16_t Index);
+  void Command9_Click();
+  void Combo1_Click();  // applies MelodyInstrument to a melodic current track
+  void Combo5_Click();  // applies PercussionInstrument to a percussion current track
+  int16_t TrackNumber = 1;
+  int16_t ActiveInstrument = 0;
+  int16_t ActiveDrum = 0;
+  // The channel labels under the tablet (index = track; no 9) and the current-channel badge.
+  std::array<platform::Label*, 13> Label8{};
+  std::array<int32_t, 13> Label8BackColor{};
+  platform::Label* LblTrk = nullptr;
+  int32_t LblTrkBackColor = 0x000000FF;
+  QWidget* Picture4 = nullptr;  // the grey box that holds the labels, inside Pic2
+  // Builds the labels and the badge; the constructor calls it once the tablet area exists.
+  void createChannelLabels();
 
   // ==== Frame, title bar and toolbar (frame/Form1_Frame.cpp)
   void CenterToolbarIcons();
+  void Cmdhelp_Click();
+  void Form_MouseDown(int Button, int Shift, float X, float Y);
+  void Image1_MouseDown(int Button, int Shift, float X, float Y);
+  void Image22_MouseDown(int Button, int Shift, float X, float Y);
+  void lblTitle_MouseDown(int Button, int Shift, float X, float Y);
+  void Winedge_MouseDown(int16_t Index, int Button, int Shift, float X, float Y);
+  void Resizer_MouseDown(int16_t Index, int Button, int Shift, float X, float Y);
+  void Resizer_MouseUp(int16_t Index, int Button, int Shift, float X, float Y);
+  void imgTitleHelp_Click();
+  void imgTitleMinimize_Click();
+  void imgTitleMaxRestore_Click();
+  void imgTitleClose_Click();
+  // Builds the frame's controls; the constructor calls it.
+  void createFrameControls();
+  // Places the title boxes and the toolbar strip for the window's width.
+  void LayoutTitleBar();
+  std::array<platform::ImageBox*, 8> Winedge{};  // edge images
+  std::array<platform::ImageBox*, 8> Resizer{};  // grips: invisible hit areas
+  std::array<platform::ImageBox*, 8> Image2{};   // hidden "XP style" edge pictures
+  QWidget* Picture1 = nullptr;                   // title box
+  platform::ImageBox* Image22 = nullptr;         // its background
+  platform::Label* lblTitle = nullptr;
+  QWidget* Picture2 = nullptr;                   // title-button box
+  platform::ImageBox* Image1 = nullptr;          // its background
+  platform::ImageBox* imgTitleHelp = nullptr;
+  platform::ImageBox* imgTitleMinimize = nullptr;
+  platform::ImageBox* imgTitleMaxRestore = nullptr;
+  platform::ImageBox* imgTitleClose = nullptr;
+  platform::ImageBox* imgTitleMaximize = nullptr;  // hidden: the maximize picture
+  platform::ImageBox* imgTitleRestore = nullptr;   // hidden: the restore picture
+  platform::ImageBox* toolbMenu = nullptr;         // the main toolbar's strip
+  QPoint ResizeStartPoint;                         // screen point of the last grip press
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ public:
 
   // ==== Controls
   platform::PictureBox* MusicBox = nullptr;  // the music tablet

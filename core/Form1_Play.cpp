@@ -1,4 +1,364 @@
+#include "core/FileHelpers.h"
 #include "core/Form1.h"
+#include "core/Module1.h"
+#include "core/mStopWatch.h"
+#include "frame/Form3.h"
+#include "platform/Clock.h"
+#include "platform/MidiOut.h"
+#include "recorder/Record.h"
+#include "wizard/Wiz.h"
 
-void Form1::PlayAndStop_Click(int16_t Index) { (void)Index; }
-void Form1::RewindBut_Click() {}
+#include <algorithm>
+#include <cmath>
+
+using namespace Module1;
+
+namespace {
+
+bool trackHidden(int t) {
+  Form3* f = Form3::instance();
+  return f && t >= 0 && t < static_cast<int>(f->TrackHide.size()) && f->TrackHide[static_cast<size_t>(t)] &&
+         f->TrackHide[static_cast<size_t>(t)]->Value() == 1;
+}
+
+int16_t clampColumn(int v) { return static_cast<int16_t>(std::clamp(v, -1, 32767)); }
+
+// The recorder's progress: bar width and percent caption for the played fraction.
+void showProgress(int32_t count, int16_t end) {
+  Record* r = Record::instance();
+  if (!r || !r->P2 || !r->L2 || !r->Status) return;
+  // An empty song is played through by its one column.
+  const double f = end > 0 ? static_cast<double>(count) / end : 1.0;
+  const int w = r->P2->width();
+  const double bar = std::clamp(f, 0.0, 1.0) * w;
+  r->L2->resize(static_cast<int>(std::lround(bar)), r->L2->height());
+  if (f <= 1.0) {
+    const long pct = std::lround(std::floor(f * 100.0 + 0.5));
+    r->Status->SetCaption((pct == 0 ? QString() : QString::number(pct)) + QStringLiteral(" %"));
+  }
+}
+
+void clearProgress() {
+  if (RecorderShown == 0) return;
+  Record* r = Record::instance();
+  if (!r || !r->L2 || !r->Status) return;
+  r->L2->resize(1, r->L2->height());
+  r->Status->SetCaption(QString());
+}
+
+// Seconds per column at the current tempo; 0 when the tempo has no period.
+float columnPeriod() {
+  if (Tempo <= 0) return 0;
+  return static_cast<float>(300.0 / Tempo * 0.046);
+}
+
+}  // namespace
+
+namespace {
+// Its change handler moves and (unless suppressed) redraws the view.
+void moveHorizontalScroll(Form1& f) {
+  if (f.HScroll1) f.HScroll1->SetValue(f.ViewStart + f.HScrollOffset);
+}
+// The main toolbar's button strip comes with the frame.
+void enableToolbar(Form1& f, bool on) { (void)f; (void)on; }  // Picture11
+// The editing toolbar comes with its own window.
+void enableEditingToolbar(bool on) { (void)on; }  // Form2
+}  // namespace
+
+void Form1::PlayAndStop_Click(int16_t Index) {
+  if (Index != 0 || Playing != 0) {
+    EnableControls();
+    Playing = 0;
+    return;
+  }
+  Playing = -1;
+  DisableControls();
+  platform::DoEvents();
+  PlaySong2();
+  EnableControls();
+  Playing = 0;
+}
+
+bool Form1::StartSongPass(bool resume) {
+  if (StartMark > ViewStart + ViewColumns || StartMark < ViewStart) {
+    ViewStart = StartMark;
+    ViewEnd = clampColumn(ViewStart + ViewColumns);
+    if (ViewStart > MaxColumn - 1) {
+      ViewStart = clampColumn(MaxColumn - 1);
+      ViewEnd = clampColumn(MaxColumn - 1);
+    }
+    if (ViewEnd > MaxColumn - 1) ViewEnd = clampColumn(MaxColumn - 1);
+  }
+  PlayColumn = 0;
+  if (resume) {
+    if (StopRequest == -1 && StartMark >= 0 && StartMark <= MaxColumn) PlayColumn = StartMark;
+    StopRequest = 0;
+  }
+  moveHorizontalScroll(*this);
+  PlayCursorSaved = 0;
+  ViewMoved = 0;
+  DrawNoteArray();
+  LastCell.fill(-1);
+  LastInstrument.fill(-1);
+  FindSongEnd();
+  StepSeconds = columnPeriod();
+  // Tempo 1 or less (or none) has no playable period.
+  return StepSeconds >= 0.01f && StepSeconds <= 10.0f;
+}
+
+bool Form1::StartSelectionPass() {
+  if (PlayRangeEnd < 1 || PlayRangeEnd - PlayRangeStart < 1) return false;
+  PlayingSelection = -1;
+  if (StartMark > ViewStart + ViewColumns || StartMark < ViewStart) {
+    ViewStart = StartMark;
+    ViewEnd = clampColumn(ViewStart + ViewColumns);
+    if (ViewStart > MaxColumn - ViewColumns - 1) {
+      ViewStart = clampColumn(MaxColumn - ViewColumns - 1);
+      ViewEnd = clampColumn(MaxColumn - 1);
+    }
+  }
+  PlayColumn = StartMark;
+  moveHorizontalScroll(*this);
+  PlayCursorSaved = 0;
+  ViewMoved = 0;
+  DrawNoteArray();
+  LastCell.fill(-1);
+  LastInstrument.fill(-1);
+  SongEnd = PlayRangeEnd;
+  SelectionColumnCount = 0;
+  StepSeconds = columnPeriod();
+  return StepSeconds > 0;
+}
+
+void Form1::PlaySong2() {
+  if (!StartSongPass(true)) return;
+  if (mStopWatch::StartWatch(WatchIndex) != 0) {
+    PlayDue = StepSeconds;
+    while (Playing != 0) {
+      WaitForColumn();
+      if (StopRequest == -1) {
+        midiOutReset(MidiOutHandle);
+        ForgetSentKeys();
+        EnableControls();
+        Playing = 0;
+        StartMark = PlayColumn;
+        DrawNoteArray();
+        return;
+      }
+      PlayDue += StepSeconds;
+      StrumSeconds = 0;
+      PlayNotes();
+      AdvancePlayCursor();
+      if (RecorderShown != 0) {
+        ++PlayedColumnCount;
+        showProgress(PlayedColumnCount, SongEnd);
+      }
+      platform::DoEvents();
+      ScheduleNextColumn();
+    }
+    WaitForColumn();  // the last column sounds for a full period
+  }
+  for (int16_t t = 0; t < TrackCount; ++t) {
+    if (trackHidden(t) || LastCell[static_cast<size_t>(t)] < 0) continue;
+    NoteTrack = t;
+    int16_t row = static_cast<int16_t>(LastCell[static_cast<size_t>(t)] % 1000);
+    StopNote(row);
+  }
+  midiOutReset(MidiOutHandle);
+  ForgetSentKeys();
+  clearProgress();
+  SelectionStart = -1;
+  SelectionEnd = -1;
+  StartMark = 0;
+  PlayRangeStart = 0;
+  PlayRangeEnd = 0;
+  DrawNoteArray();
+  if (RecordingPlayback == -1) {
+    RecordingPlayback = 0;
+    Record::instance()->CmdStopRecording_Click();
+  }
+  EnableControls();
+  PlayedColumnCount = 0;
+}
+
+void Form1::PlaySelection() {
+  if (PlayRangeEnd < 1 || PlayRangeEnd - PlayRangeStart < 1) return;
+  StopRequest = 0;
+  if (!StartSelectionPass()) {
+    PlayingSelection = 0;
+    return;
+  }
+  if (mStopWatch::StartWatch(WatchIndex) != 0) {
+    PlayDue = StepSeconds;
+    while (Playing != 0) {
+      WaitForColumn();
+      if (StopRequest == -1) {
+        // No device reset here; what this play sounded is released all the same.
+        for (int16_t t = 0; t < TrackCount; ++t) {
+          if (SentKeys[static_cast<size_t>(t)].empty()) continue;
+          NoteTrack = t;
+          int16_t row = 0;
+          StopNote(row);
+        }
+        PlayingSelection = 0;
+        EnableControls();
+        Playing = 0;
+        StartMark = PlayColumn;
+        DrawNoteArray();
+        return;
+      }
+      PlayDue += StepSeconds;
+      StrumSeconds = 0;
+      PlayNotes();
+      AdvancePlayCursor();
+      if (RecorderShown != 0) {
+        ++SelectionColumnCount;
+        showProgress(SelectionColumnCount, SongEnd);
+      }
+      platform::DoEvents();
+      ScheduleNextColumn();
+    }
+    WaitForColumn();  // the last column sounds for a full period
+  }
+  for (int16_t t = 0; t < TrackCount; ++t) {
+    if (trackHidden(t) || LastCell[static_cast<size_t>(t)] < 0) continue;
+    NoteTrack = t;
+    int16_t row = static_cast<int16_t>(LastCell[static_cast<size_t>(t)] % 1000);
+    StopNote(row);
+  }
+  clearProgress();
+  DrawNoteArray();
+  PlayingSelection = 0;
+  EnableControls();
+}
+
+void Form1::WaitForColumn() {
+  const double left = PlayDue - mStopWatch::WatchElapsed(WatchIndex);
+  if (left > 0) WaitStep(WatchIndex, static_cast<float>(left));
+}
+
+void Form1::ScheduleNextColumn() {
+  PlayDue += StrumSeconds;
+  StrumSeconds = 0;
+  const double now = mStopWatch::WatchElapsed(WatchIndex);
+  if (now > PlayDue) PlayDue = now + StepSeconds;
+}
+
+void Form1::PlayNotes() {
+  // A song end past the score's last column sounds nothing; the end steps release what sounds.
+  if (PlayColumn < 0 || PlayColumn > MaxColumn) return;
+  for (int16_t t = 0; t < TrackCount; ++t) {
+    if (trackHidden(t)) continue;
+    const size_t k = static_cast<size_t>(t);
+    NoteTrack = t;
+    const int16_t p = LastCell[k];
+    int16_t n = NoteArray.get(t, PlayColumn, EmptyCell);
+    if (n < 0) n = EmptyCell;  // any negative cell is a rest
+    const bool start = n >= 0 && n < HoldOffset;
+    int16_t inst = InstrumentArray.get(t, PlayColumn);
+    if (start) {
+      if (p >= 0) {
+        int16_t row = static_cast<int16_t>(p % 1000);
+        StopNote(row);
+      }
+      if (inst != LastInstrument[k]) {
+        int16_t track = t;
+        ChangeInstrument(inst, track);
+      }
+      int16_t track = t;
+      StartNote(n, track);
+      LastInstrument[k] = inst;
+    } else if (n == EmptyCell && p >= 0) {
+      int16_t row = static_cast<int16_t>(p % 1000);
+      StopNote(row);
+    }
+    LastCell[k] = n;
+  }
+}
+
+void Form1::AdvancePlayCursor() {
+  if (PlayCursorColumn >= 0 && PlayCursorColumn < ViewColumns && PlayCursorSaved != 0 && ViewMoved == 0)
+    PutColumn(PlayCursorColumn);
+  else
+    PlayCursorSaved = -1;
+  ViewMoved = 0;
+  if (ShowPlayPosition != 0) {
+    PlayCursorColumn = clampColumn(PlayColumn - ViewStart);
+    if (PlayCursorColumn > ViewColumns) {
+      ViewStart = clampColumn(std::min<int>(PlayColumn, MaxColumn - 1));
+      ViewEnd = clampColumn(std::min<int>(PlayColumn + ViewColumns, MaxColumn - 1));
+      PlayCursorColumn = 0;
+      SuppressScrollRedraw = -1;
+      moveHorizontalScroll(*this);
+      SuppressScrollRedraw = 0;
+      DrawNoteArray();
+      DrawBeatArray();
+      ViewMoved = 0;
+    }
+    if (PlayCursorColumn >= 0) {
+      GetColumn(PlayCursorColumn);
+      DrawPlayCursor(PlayCursorColumn);
+    }
+  }
+  PlayColumn = clampColumn(PlayColumn + 1);
+  if (PlayColumn > SongEnd) {
+    if (LoopPlay == 0) {
+      Playing = 0;
+    } else if (ShowPlayPosition != 0) {
+      const bool selection = PlayingSelection != 0;
+      const bool ready = selection ? StartSelectionPass() : StartSongPass(false);
+      if (!ready || mStopWatch::StartWatch(WatchIndex) == 0) Playing = 0;
+      PlayDue = StepSeconds;
+      StrumSeconds = 0;
+    } else {
+      PlayColumn = PlayingSelection != 0 ? StartMark : 0;
+    }
+  }
+  platform::DoEvents();
+}
+
+void Form1::FindSongEnd() {
+  int last = -1;
+  for (int t = 0; t < TrackCount; ++t) {
+    if (trackHidden(t)) continue;
+    for (int c = MaxColumn; c > last; --c)
+      if (NoteArray.get(t, c, EmptyCell) >= 0) {
+        last = c;
+        break;
+      }
+  }
+  SongEnd = last >= 0 ? clampColumn(last + 1) : 0;
+}
+
+void Form1::RewindBut_Click() {
+  if (Playing != 0) return;
+  MusicBox->setFocus();
+  ViewStart = 0;
+  ViewEnd = ViewColumns;
+  StartMark = 0;
+  DrawNoteArray();
+  DrawBeatArray();
+  moveHorizontalScroll(*this);
+  platform::DoEvents();
+}
+
+void Form1::DisableControls() {
+  if (WizardShown != 0) Wiz::instance()->setEnabled(false);
+  enableToolbar(*this, false);
+  MusicBox->setEnabled(false);
+  Beatbox->setEnabled(false);
+  if (HScroll1) HScroll1->setEnabled(false);
+  if (VScroll1) VScroll1->setEnabled(false);
+}
+
+void Form1::EnableControls() {
+  if (EditingToolbarShown == -1) enableEditingToolbar(true);
+  if (SetupToolbarShown == -1) Form3::instance()->setEnabled(true);
+  if (RecorderShown == -1) Record::instance()->setEnabled(true);
+  if (WizardShown == -1) Wiz::instance()->setEnabled(true);
+  enableToolbar(*this, true);
+  MusicBox->setEnabled(true);
+  Beatbox->setEnabled(true);
+  if (HScroll1) HScroll1->setEnabled(true);
+  if (VScroll1) VScroll1->setEnabled(true);
+}

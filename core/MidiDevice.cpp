@@ -1,5 +1,6 @@
 #include "core/Module1.h"
+#include "platform/MidiOut.h"
 
 namespace Module1 {
-void CloseMidiOut() {}
+void CloseMidiOut() { midiOutClose(MidiOutHandle); }
 }  // namespace Module1

@@ -82,6 +82,12 @@ inline int16_t EditingToolbarLastActive = 0;
 inline int16_t SetupToolbarLastActive = 0;
 inline int16_t RecorderLastActive = 0;
 inline int16_t WizardLastActive = 0;
+// Around modal dialogs: hide the open tool windows, then show them again with the last active
+// one in front (frame/ToolWindows.cpp).
+void HideToolWindows();
+void RestoreToolWindows();
+// Removes the tutorial's sample files from the program's "media" folder (core/StartUp.cpp).
+void DeleteMediaFiles();
 
 // Closes the shared MIDI output (core/MidiDevice.cpp).
 void CloseMidiOut();

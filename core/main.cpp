@@ -1,16 +1,30 @@
 #include <QApplication>
 
-#include "core/Form1.h"
+#include "core/openerF.h"
 #include "platform/Form.h"
+#include "platform/Windowing.h"
+
+#include <QPointer>
+#include <vector>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Mellora J4"));
-  Form1* main = Form1::instance();
-  main->resize(1000, 700);
-  main->Show();
-  const int rc = QApplication::exec();
+  // The program ends by its own exit, never because a window was hidden.
+  QApplication::setQuitOnLastWindowClosed(false);
+  // The opener's load runs the whole start-up: checks, splash, main window.
+  openerF::instance();
+  int rc = 0;
+  if (!platform::programEnding()) rc = QApplication::exec();
+  // Windows a late handler loaded again after the shutdown go as well, before the application.
+  for (int guard = 0; guard < 64 && !platform::loadedForms().empty(); ++guard) {
+    platform::Form* f = platform::loadedForms().back();
+    if (!f->unloadThis) break;
+    auto unload = f->unloadThis;
+    unload();
+  }
   platform::destroyPendingNow();
+  platform::releaseProgramLock();
   return rc;
 }

@@ -1,3 +1,174 @@
 #include "core/Form1.h"
 
+#include "frame/Modwindow.h"
+#include "frame/Skin.h"
+#include "platform/Clock.h"
+
+#include <QMouseEvent>
+
+namespace {
+QWidget* teal(QWidget* parent, const QString& name, int w, int h) {
+  auto* box = new QWidget(parent);
+  box->setObjectName(name);
+  box->resize(w, h);
+  QPalette pal = box->palette();
+  pal.setColor(QPalette::Window, QColor(0, 128, 128));
+  box->setPalette(pal);
+  box->setAutoFillBackground(true);
+  return box;
+}
+
+platform::ImageBox* picture(QWidget* parent, const QString& name, const QImage& img) {
+  auto* b = new platform::ImageBox(parent);
+  b->setObjectName(name);
+  b->setScaledContents(true);
+  b->SetPicture(img);
+  b->resize(img.size());
+  return b;
+}
+}  // namespace
+
+void Form1::createFrameControls() {
+  resize(9315 / 15, 6525 / 15);
+  static const QSize gripSizes[8] = {{9, 25}, {8, 25}, {25, 7}, {25, 8}, {25, 25}, {25, 25}, {25, 25}, {25, 25}};
+  static const Qt::CursorShape gripCursors[8] = {Qt::SizeHorCursor,   Qt::SizeHorCursor,   Qt::SizeVerCursor,
+                                                 Qt::SizeVerCursor,   Qt::SizeFDiagCursor, Qt::SizeBDiagCursor,
+                                                 Qt::SizeBDiagCursor, Qt::SizeFDiagCursor};
+  for (int i = 0; i < 8; ++i) {
+    const auto idx = static_cast<size_t>(i);
+    Winedge[idx] = picture(this, QStringLiteral("Winedge(%1)").arg(i), Skin::Edge3D(i));
+    Winedge[idx]->setToolTip(QStringLiteral("Move"));
+    Winedge[idx]->setCursor(Qt::SizeAllCursor);
+    Winedge[idx]->MouseDown = [this, i](int b, int s, float x, float y) {
+      Winedge_MouseDown(static_cast<int16_t>(i), b, s, x, y);
+    };
+    Image2[idx] = picture(this, QStringLiteral("Image2(%1)").arg(i), Skin::EdgeXP(i));
+    Image2[idx]->hide();
+  }
+  for (int i = 0; i < 8; ++i) {
+    const auto idx = static_cast<size_t>(i);
+    auto* g = new platform::ImageBox(this);
+    g->setObjectName(QStringLiteral("Resizer(%1)").arg(i));
+    g->resize(gripSizes[i]);
+    g->setToolTip(QStringLiteral("Resize"));
+    g->setCursor(gripCursors[i]);
+    g->hide();
+    g->MouseDown = [this, i](int b, int s, float x, float y) { Resizer_MouseDown(static_cast<int16_t>(i), b, s, x, y); };
+    g->MouseUp = [this, i](int b, int s, float x, float y) { Resizer_MouseUp(static_cast<int16_t>(i), b, s, x, y); };
+    Resizer[idx] = g;
+  }
+
+  toolbMenu = picture(this, QStringLiteral("toolbMenu"), Skin::ToolbarStrip(QSize(64, 40)));
+
+  Picture1 = teal(this, QStringLiteral("Picture1"), 111, 17);
+  Image22 = picture(Picture1, QStringLiteral("Image22"), Skin::TitleBackground(QSize(108, 17)));
+  Image22->move(1, 0);
+  Image22->setToolTip(QStringLiteral("Move"));
+  Image22->setCursor(Qt::SizeAllCursor);
+  Image22->MouseDown = [this](int b, int s, float x, float y) { Image22_MouseDown(b, s, x, y); };
+  lblTitle = new platform::Label(Picture1);
+  lblTitle->setObjectName(QStringLiteral("lblTitle"));
+  lblTitle->SetCaption(QStringLiteral("Mellora J4  v2.2 "));
+  lblTitle->setText(lblTitle->Caption());
+  QFont titleFont(QStringLiteral("Tahoma"));
+  titleFont.setPointSizeF(8.25);
+  titleFont.setBold(true);
+  lblTitle->setFont(titleFont);
+  lblTitle->setStyleSheet(QStringLiteral("color: rgb(128, 255, 255); background: transparent;"));
+  lblTitle->adjustSize();
+  lblTitle->move(9, 2);
+  lblTitle->setToolTip(QStringLiteral("Move"));
+  lblTitle->setCursor(Qt::SizeAllCursor);
+  lblTitle->MouseDown = [this](int b, int s, float x, float y) { lblTitle_MouseDown(b, s, x, y); };
+
+  Picture2 = teal(this, QStringLiteral("Picture2"), 89, 17);
+  Image1 = picture(Picture2, QStringLiteral("Image1"), Skin::TitleBackground(QSize(89, 17)));
+  Image1->MouseDown = [this](int b, int s, float x, float y) { Image1_MouseDown(b, s, x, y); };
+  struct Button {
+    platform::ImageBox** slot;
+    const char* name;
+    Skin::TitleButton art;
+    const char* tip;
+    int x;
+    void (Form1::*click)();
+  };
+  const Button buttons[] = {
+      {&imgTitleHelp, "imgTitleHelp", Skin::TitleButton::Help, "Help", 10, &Form1::imgTitleHelp_Click},
+      {&imgTitleMinimize, "imgTitleMinimize", Skin::TitleButton::Minimize, "Minimize", 28, &Form1::imgTitleMinimize_Click},
+      {&imgTitleMaxRestore, "imgTitleMaxRestore", Skin::TitleButton::Maximize, "Maximize", 46,
+       &Form1::imgTitleMaxRestore_Click},
+      {&imgTitleClose, "imgTitleClose", Skin::TitleButton::Close, "Exit", 64, &Form1::imgTitleClose_Click}};
+  for (const Button& b : buttons) {
+    platform::ImageBox* img = picture(Picture2, QString::fromLatin1(b.name), Skin::TitleButtonPicture(b.art));
+    img->move(b.x, 2);
+    img->setToolTip(QString::fromLatin1(b.tip));
+    img->setCursor(Qt::PointingHandCursor);
+    // Pressed look: one pixel right and down while held.
+    img->MouseDown = [img](int, int, float, float) { img->move(img->pos() + QPoint(1, 1)); };
+    img->MouseUp = [img](int, int, float, float) { img->move(img->pos() - QPoint(1, 1)); };
+    const auto click = b.click;
+    img->Click = [this, click] { (this->*click)(); };
+    *b.slot = img;
+  }
+  imgTitleMaximize = picture(Picture2, QStringLiteral("imgTitleMaximize"), Skin::TitleButtonPicture(Skin::TitleButton::Maximize));
+  imgTitleMaximize->hide();
+  imgTitleRestore = picture(Picture2, QStringLiteral("imgTitleRestore"), Skin::TitleButtonPicture(Skin::TitleButton::Restore));
+  imgTitleRestore->hide();
+  LayoutTitleBar();
+}
+
+void Form1::LayoutTitleBar() {
+  if (!Picture1 || !Picture2 || !toolbMenu) return;
+  const int SW = width();
+  const int top = TitleBarHeight < 30 ? 2 : 6;
+  toolbMenu->setGeometry(26, TitleBarHeight, std::max(0, SW - 50), toolbMenu->height());
+  Picture1->move(30, top);
+  Picture2->move(SW - Picture2->width() - 30, top);
+  Picture1->raise();
+  Picture2->raise();
+  for (platform::ImageBox* r : Resizer)
+    if (r) r->raise();
+}
+
+void Form1::resizeEvent(QResizeEvent* e) {
+  platform::Form::resizeEvent(e);
+  LayoutTitleBar();
+}
+
+void Form1::mousePressEvent(QMouseEvent* e) {
+  // Only presses on the window's own background: those on child boxes are theirs.
+  if (childAt(e->position().toPoint())) {
+    platform::Form::mousePressEvent(e);
+    return;
+  }
+  Form_MouseDown(platform::mouseButtonCode(e->button()), platform::shiftCode(e->modifiers()),
+                 static_cast<float>(e->position().x()), static_cast<float>(e->position().y()));
+}
+
 void Form1::CenterToolbarIcons() {}
+
+// The help launcher comes with the main toolbar.
+void Form1::Cmdhelp_Click() {}
+
+void Form1::Form_MouseDown(int Button, int Shift, float X, float Y) {
+  (void)Button, (void)Shift, (void)X, (void)Y;
+  // The right button's main menu comes with the popup menus; every button then drags.
+  Modwindow::DragForm(this);
+}
+
+void Form1::Image1_MouseDown(int, int, float, float) { Modwindow::DragForm(this); }
+void Form1::Image22_MouseDown(int, int, float, float) { Modwindow::DragForm(this); }
+void Form1::lblTitle_MouseDown(int, int, float, float) { Modwindow::DragForm(this); }
+void Form1::Winedge_MouseDown(int16_t, int, int, float, float) { Modwindow::DragForm(this); }
+
+void Form1::Resizer_MouseDown(int16_t, int, int, float, float) { ResizeStartPoint = QCursor::pos(); }
+
+void Form1::Resizer_MouseUp(int16_t Index, int, int, float, float) {
+  Modwindow::ResizeByGrip(this, ResizeStartPoint, QCursor::pos(), Index);
+  platform::DoEvents();
+}
+
+void Form1::imgTitleHelp_Click() { Cmdhelp_Click(); }
+void Form1::imgTitleMinimize_Click() { showMinimized(); }
+void Form1::imgTitleMaxRestore_Click() { Modwindow::ToggleMaximize(this); }
+void Form1::imgTitleClose_Click() { Command3_Click(); }

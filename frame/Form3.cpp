@@ -1,33 +1,658 @@
 #include "frame/Form3.h"
 
+#include "core/Form1.h"
 #include "core/Module1.h"
 #include "core/modGeneral.h"
+#include "frame/FrmInst.h"
+#include "frame/Modwindow.h"
+#include "platform/MidiOut.h"
+#include "platform/Prompts.h"
+#include "platform/Settings.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTabWidget>
+#include <cmath>
+
+namespace {
+
+int px(int twips) { return twips / 15; }
+
+QString css(int32_t c) { return platform::toQColor(c).name(); }
+
+const int32_t PaleGreen = platform::RGB(192, 255, 192);
+
+QString setting(const char* key, const QString& def) {
+  return GetSetting(Module1::AppName, Module1::Section, QString::fromLatin1(key), def);
+}
+void save(const char* key, const QString& value) { SaveSetting(Module1::AppName, Module1::Section, QString::fromLatin1(key), value); }
+
+// A check box drawn as a push button that stays down while checked.
+void buttonStyle(QWidget* w, int32_t back) {
+  w->setStyleSheet(QStringLiteral("QCheckBox, QRadioButton { background: %1; color: black; border: 2px outset #c0c0c0;"
+                                  " padding-left: 4px; }"
+                                  " QCheckBox:checked, QRadioButton:checked { border: 2px inset #404040; }"
+                                  " QCheckBox:disabled, QRadioButton:disabled { color: #808080; }"
+                                  " QCheckBox::indicator, QRadioButton::indicator { width: 0px; height: 0px; border: none; image: none; }")
+                       .arg(css(back)));
+}
+
+void blackGreen(QWidget* w) {
+  w->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(css(PaleGreen)));
+}
+
+QImage closeGlyph() {
+  QImage img(13, 13, QImage::Format_ARGB32);
+  img.fill(QColor(0xC0, 0xC0, 0xC0));
+  QPainter p(&img);
+  p.setPen(QPen(Qt::black, 2));
+  p.drawLine(3, 3, 9, 9);
+  p.drawLine(9, 3, 3, 9);
+  p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+  p.drawRect(0, 0, 12, 12);
+  return img;
+}
+
+QImage markerGlyph() {
+  QImage img(9, 9, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(QColor(0, 0, 128));
+  p.setPen(Qt::white);
+  p.drawEllipse(0, 0, 8, 8);
+  return img;
+}
+
+// Channel number the main window shows for a track.
+int channelNumber(int track) { return track <= 9 ? track + 1 : track; }
+
+// The leading number of a typed text, rounded half to even; 0 when none (or beyond 16 bits).
+int16_t typedNumber(const QString& text) { return modGeneral::ValToInt16(text).value_or(0); }
+
+}  // namespace
+
+QStringList Form3::ChordTypeList() {
+  return {QStringLiteral("Major (4 note chord: 5C 5E 5G 6C )"),
+          QStringLiteral("Minor (4 note chord: 5C 5D#  5G 6C )"),
+          QStringLiteral("Major 7th (4 note chord: 5C 5E 5G  5B )"),
+          QStringLiteral("Minor 7th (4 note chord: 5C 5D# 5G 5A# )"),
+          QStringLiteral("Minor 7th -5 (4 note chord: 5C 5D 5F# 5A# )"),
+          QStringLiteral("2 Octave combo (2 notes: 5C 4C )"),
+          QStringLiteral("3 Octave combo (3 notes: 5C 4C 6C )")};
+}
 
 Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   setWindowTitle(QStringLiteral("Setup"));
+  resize(px(7500), px(2040));
+  setCursor(Qt::SizeAllCursor);
+  QFont f = font();
+  f.setPointSizeF(7.5);
+  setFont(f);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+
+  Image1 = new platform::ImageBox(this);
+  Image1->setGeometry(0, 0, px(7500), px(2040));
+  Image1->setToolTip(QStringLiteral("Move"));
+  Image1->MouseDown = [this](int, int, float, float) { dragWindow(); };
+
+  imgTitleClose = new platform::ImageBox(this);
+  imgTitleClose->setGeometry(px(105), px(150), 13, 13);
+  imgTitleClose->SetPicture(closeGlyph());
+  imgTitleClose->setToolTip(QStringLiteral("Close"));
+  imgTitleClose->setCursor(Qt::ArrowCursor);
+  imgTitleClose->Click = [this] { imgTitleClose_Click(); };
+
+  Image3 = new platform::ImageBox(this);
+  Image3->SetPicture(markerGlyph());
+  Image3->hide();
+
+  SSTab1 = new QTabWidget(this);
+  SSTab1->setObjectName(QStringLiteral("SSTab1"));
+  SSTab1->setGeometry(px(405), px(240), px(6900), px(1620));
+  SSTab1->setCursor(Qt::ArrowCursor);
+  auto* tab0 = new QWidget;
+  auto* tab1 = new QWidget;
+  auto* tab2 = new QWidget;
+  SSTab1->addTab(tab0, QStringLiteral("Channels, Instruments"));
+  SSTab1->addTab(tab1, QStringLiteral("Polyphonics"));
+  SSTab1->addTab(tab2, QStringLiteral("Setup"));
+  // Positions below are the designer's, measured from the tab control's top, less its tab row.
+  const int tabRow = 240;
+
+  // Tab 0: channel buttons, hide boxes and the instrument labels of both groups.
+  Frame[0] = new QGroupBox(QStringLiteral("Channels: Melody Group"), tab0);
+  Frame[0]->setGeometry(px(165), px(255 - tabRow), px(3300), px(1275));
+  Frame[1] = new QGroupBox(QStringLiteral("Channels: Percussion Group"), tab0);
+  Frame[1]->setGeometry(px(3570), px(255 - tabRow), px(3180), px(1275));
+  static const int buttonX[13] = {195, 525, 855, 1185, 1515, 1845, 2175, 2505, 405, 405, 735, 1065, 1395};
+  static const char* const captions[13] = {"1", "2", "3", "4", "5", "6", "7", "8", "1", "", "2", "3", "4"};
+  static const char* const tips[13] = {"Channel 1", "Channel 2", "Channel 3", "Channel 4", "Channel 4",
+                                       "Channel 5", "Channel 6", "Channel 7", "Percussion Channel 1", "",
+                                       "Percussion Channel 2", "Percussion Channel 3", "Percussion Channel 4"};
+  QFont small(QStringLiteral("Sans Serif"));
+  small.setPointSizeF(6.75);
+  small.setBold(true);
   for (size_t i = 0; i < TrackSel.size(); ++i) {
-    TrackSel[i] = new platform::OptionButton(this);
-    TrackHide[i] = new platform::CheckBox(this);
+    QWidget* frame = i < 8 ? Frame[0] : Frame[1];
+    TrackSel[i] = new platform::OptionButton(frame);
+    TrackSel[i]->setObjectName(QStringLiteral("TrackSel%1").arg(i));
+    TrackSel[i]->setText(QString::fromLatin1(captions[i]));
+    TrackSel[i]->setFont(small);
+    TrackSel[i]->setToolTip(QString::fromLatin1(tips[i]));
+    TrackSel[i]->setCursor(Qt::UpArrowCursor);
+    TrackSel[i]->setGeometry(px(buttonX[i]), px(240), px(i == 5 ? 345 : 330), px(300));
+    buttonStyle(TrackSel[i], ChannelColors[i]);
+    TrackSel[i]->installEventFilter(this);
+    const auto idx = static_cast<int16_t>(i);
+    if (i == 0) TrackSel[i]->SetValue(true);  // down at design, before it has a handler
+    TrackSel[i]->Click = [this, idx] { TrackSel_Click(idx); };
+
+    TrackHide[i] = new platform::CheckBox(frame);
+    TrackHide[i]->setObjectName(QStringLiteral("TrackHide%1").arg(i));
+    TrackHide[i]->setGeometry(px(buttonX[i] + 15), px(240 + 315), px(330), px(300));
+    if (i != 1 && i != 9) TrackHide[i]->setToolTip(QStringLiteral("Hide this channel"));
+    buttonStyle(TrackHide[i], platform::RGB(255, 255, 255));
+    TrackHide[i]->setEnabled(false);
+    TrackHide[i]->Click = [this, idx] { TrackHide_Click(idx); };
+    if (i == 9) {
+      TrackSel[i]->hide();
+      TrackHide[i]->hide();
+    }
   }
-  for (size_t i = 0; i < Ch.size(); ++i) {
-    Ch[i] = new platform::CheckBox(this);
-    Chkstrum[i] = new platform::CheckBox(this);
+  LblInst1 = new platform::Label(Frame[0]);
+  LblInst1->setGeometry(px(150), px(900), px(2370), px(300));
+  LblInst2 = new platform::Label(Frame[1]);
+  LblInst2->setGeometry(px(165), px(900), px(2370), px(300));
+  Command2 = new platform::CommandButton(Frame[0]);
+  Command2->setGeometry(px(150 + 2370 + 60), px(900), px(435), px(300));
+  Command3 = new platform::CommandButton(Frame[1]);
+  Command3->setGeometry(px(165 + 2370 + 60), px(900), px(435), px(300));
+  for (platform::Label* l : {LblInst1, LblInst2}) blackGreen(l);
+  for (platform::CommandButton* b : {Command2, Command3}) b->SetCaption(QStringLiteral("Inst"));
+  LblInst1->DblClick = [this] { LblInst1_DblClick(); };
+  LblInst2->DblClick = [this] { LblInst2_DblClick(); };
+  Command2->Click = [this] { Command2_Click(); };
+  Command3->Click = [this] { Command3_Click(); };
+
+  // Tab 1: chord boxes, strum boxes and the chord type list.
+  auto* panel1 = new QWidget(tab1);
+  panel1->setGeometry(px(90), px(330 - tabRow), px(6690), px(1170));
+  const char* const chordLabels[3] = {"Channel >", "Strumming >", "Channel Chord >"};
+  const int chordLabelY[3] = {60, 360, 750};
+  for (int k = 0; k < 3; ++k) {
+    auto* l = new platform::Label(panel1);
+    l->SetCaption(QString::fromLatin1(chordLabels[k]));
+    l->setGeometry(px(60), px(chordLabelY[k]), px(1400), px(300));
   }
-  Combo3 = new platform::ComboBox(this);
-  Combo2 = new platform::ComboBox(this);
-  TempoLabel = new platform::Label(this);
+  for (size_t k = 0; k < Ch.size(); ++k) {
+    const auto idx = static_cast<int16_t>(k);
+    Ch[k] = new platform::CheckBox(panel1);
+    Ch[k]->setObjectName(QStringLiteral("Ch%1").arg(k));
+    Chkstrum[k] = new platform::CheckBox(panel1);
+    Chkstrum[k]->setObjectName(QStringLiteral("Chkstrum%1").arg(k));
+    for (platform::CheckBox* b : {Ch[k], Chkstrum[k]}) {
+      b->setText(QString::number(k + 1));
+      buttonStyle(b, ChannelColors[k]);
+    }
+    Ch[k]->setGeometry(px(1500 + 375 * static_cast<int>(k)), px(60), px(375), px(270));
+    Chkstrum[k]->setGeometry(px(1500 + 375 * static_cast<int>(k)), px(360), px(375), px(270));
+    Ch[k]->Click = [this, idx] { Ch_Click(idx); };
+  }
+  Combo3 = new platform::ComboBox(panel1);
+  Combo3->setObjectName(QStringLiteral("Combo3"));
+  Combo3->setGeometry(px(1500), px(750), px(3405), px(315));
+  blackGreen(Combo3);
+  Combo3->Click = [this] { Combo3_Click(); };
+
+  // Tab 2: device, staff height, tempo and channel volume.
+  auto* panel2 = new QWidget(tab2);
+  panel2->setGeometry(px(75), px(285 - tabRow), px(6675), px(1200));
+  auto* deviceLabel = new platform::Label(panel2);
+  deviceLabel->SetCaption(QStringLiteral("Midi Device"));
+  deviceLabel->setGeometry(px(240), px(90), px(2000), px(255));
+  Combo2 = new platform::ComboBox(panel2);
+  Combo2->setObjectName(QStringLiteral("Combo2"));
+  Combo2->setGeometry(px(240), px(360), px(2535), px(315));
+  Combo2->setPlaceholderText(QStringLiteral("MIDI Mapper"));
+  blackGreen(Combo2);
+  Combo2->Click = [this] { Combo2_Click(); };
+
+  auto* staffLabel = new platform::Label(panel2);
+  staffLabel->SetCaption(QStringLiteral("Staff Height"));
+  staffLabel->setGeometry(px(2900), px(330), px(1000), px(255));
+  Text3 = new platform::TextBox(panel2);
+  Text3->setObjectName(QStringLiteral("Text3"));
+  Text3->setGeometry(px(3120), px(600), px(420), px(300));
+  Text3->setMaxLength(5);
+  blackGreen(Text3);
+  Text3->Change = [this] { Text3_Change(); };
+  Text3->LostFocus = [this] { Text3_LostFocus(); };
+  // The up arrow raises the height: the bar runs from 16 at the top to 4 at the bottom.
+  VScroll1 = new platform::ScrollBar(Qt::Vertical, panel2);
+  VScroll1->setGeometry(px(3540), px(600), 13, px(300));
+  VScroll1->SetMin(16);
+  VScroll1->SetMax(4);
+  VScroll1->SetValue(4);
+  VScroll1->Change = [this] { VScroll1_Change(); };
+
+  auto* tempoCaption = new platform::Label(panel2);
+  tempoCaption->SetCaption(QStringLiteral("Tempo     < Slow  |  Fast >"));
+  tempoCaption->setGeometry(px(4000), px(90), px(1900), px(255));
+  TempoLabel = new platform::Label(panel2);
   TempoLabel->setObjectName(QStringLiteral("TempoLabel"));
   TempoLabel->setToolTip(QStringLiteral("Tempo (playing speed)"));
+  TempoLabel->setGeometry(px(6050), px(90), px(500), px(255));
   TempoLabel->SetCaption(QStringLiteral("100"));
   TempoLabel->Change = [this] { TempoLabel_Change(); };
+  auto* tempoPanel = new QWidget(panel2);
+  tempoPanel->setGeometry(px(4000), px(360), px(1665), px(255));
+  Label12 = new platform::Label(tempoPanel);
+  Label12->setGeometry(px(15), px(105), px(1590), px(60));
+  Label12->setStyleSheet(QStringLiteral("background: #808080;"));
+  LblTempoPtr = new platform::Label(tempoPanel);
+  LblTempoPtr->setStyleSheet(QStringLiteral("background: #404040; border-radius: 3px;"));
+  LblTempo = new platform::Label(tempoPanel);
+  LblTempo->setGeometry(0, 0, px(1620), px(900));
+  LblTempo->setToolTip(QStringLiteral("Note Volume"));
+  LblTempo->setCursor(Qt::PointingHandCursor);
+  LblTempo->MouseDown = [this](int b, int s, float x, float y) { LblTempo_MouseDown(b, s, x, y); };
+  LblTempo->MouseMove = [this](int b, int s, float x, float y) { LblTempo_MouseMove(b, s, x, y); };
+  LblTempo->MouseUp = [this](int b, int s, float x, float y) { LblTempo_MouseUp(b, s, x, y); };
+  placeTempoThumb();
+
+  Label15 = new platform::Label(panel2);
+  Label15->SetCaption(QStringLiteral("Channel Volume"));
+  Label15->setGeometry(px(4000), px(690), px(1500), px(255));
+  Label2 = new platform::Label(panel2);
+  Label2->SetCaption(QStringLiteral("127"));
+  Label2->setGeometry(px(5500), px(690), px(600), px(255));
+  auto* volumePanel = new QWidget(panel2);
+  volumePanel->setGeometry(px(4000), px(930), px(645), px(270));
+  Label13 = new platform::Label(volumePanel);
+  Label13->setGeometry(px(15), px(105), px(555), px(60));
+  Label13->setStyleSheet(QStringLiteral("background: #808080;"));
+  lblVolumePtr = new platform::Label(volumePanel);
+  lblVolumePtr->setStyleSheet(QStringLiteral("background: #404040; border-radius: 3px;"));
+  lblVolume = new platform::Label(volumePanel);
+  lblVolume->setGeometry(-1, 0, px(600), px(915));
+  lblVolume->setToolTip(QStringLiteral("Note Volume"));
+  lblVolume->setCursor(Qt::PointingHandCursor);
+  lblVolume->MouseDown = [this](int b, int s, float x, float y) { lblVolume_MouseDown(b, s, x, y); };
+  lblVolume->MouseMove = [this](int b, int s, float x, float y) { lblVolume_MouseMove(b, s, x, y); };
+  lblVolume->MouseUp = [this](int b, int s, float x, float y) { lblVolume_MouseUp(b, s, x, y); };
+  placeVolumeThumb();
+
+  imgTitleClose->raise();
+  SSTab1->setCurrentIndex(0);
+}
+
+// ---- Window
+
+void Form3::setTopmost(bool on) { Modwindow::SetTopmost(this, on ? -1 : 0); }
+
+void Form3::dragWindow() { Modwindow::DragForm(this); }
+
+void Form3::mousePressEvent(QMouseEvent* e) {
+  (void)e;
+  dragWindow();
+}
+
+void Form3::mouseMoveEvent(QMouseEvent* e) {
+  if (e->buttons() & Qt::LeftButton) dragWindow();
 }
 
 void Form3::Form_Load() {
-  Module1::Tempo = 100;
+  Loading = -1;
+  // A staff height outside 4..16 cannot be shown: the default takes its place.
+  if (Module1::LineHeight < 4 || Module1::LineHeight > 16) Module1::LineHeight = 8;
+  Text3->SetText(QString::number(Module1::LineHeight));
   Module1::BarColumns = 8;
+  {
+    const int stored = platform::settingToInt(setting("Line_Height", QStringLiteral("8")), 8);
+    Module1::LineHeight = static_cast<int16_t>(stored >= 4 && stored <= 16 ? stored : 8);
+    save("Line_Height", QString::number(Module1::LineHeight));
+  }
+  {
+    int sw = 0, sh = 0;
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+      sw = s->geometry().width() * 15;
+      sh = s->geometry().height() * 15;
+    }
+    const int left = platform::settingToInt(setting("form3 left", QString::number(sw / 2 - Width() / 2)), sw / 2 - Width() / 2);
+    const int top = platform::settingToInt(setting("form3 top", QString::number(sh - Height() - 400)), sh - Height() - 400);
+    Move(left, top);
+  }
+  Loading = 0;
+
+  DeviceCount = static_cast<int32_t>(midiOutGetNumDevs());
+  Combo2->Clear();
+  Combo2->SetText(QStringLiteral("MIDI Mapper"));  // shown as text only: the list is still empty
+  Combo2->AddItem(QStringLiteral("MIDI Mapper"));
+  for (int32_t d = 0; d < DeviceCount; ++d) {
+    MidiOutCaps caps;
+    if (midiOutGetDevCaps(d, caps) == MMSYSERR_NOERROR) Combo2->AddItem(caps.szPname);
+  }
+  SavedDevice = platform::settingToInt(setting("Devices", QStringLiteral("0")), 0);
+  if (SavedDevice >= -1 && SavedDevice + 1 < Combo2->ListCount()) Combo2->SetListIndex(SavedDevice + 1);
+
+  Module1::ChordInterval1 = 3;
+  Module1::ChordInterval2 = 7;
+  Module1::ChordInterval3 = 12;
+  Combo3->Clear();
+  for (const QString& c : ChordTypeList()) Combo3->AddItem(c);
+  Combo3->SetListIndex(1);
+
+  TrackSel_MouseDown(0, 1, 0, 0, 0);
+
+  Module1::Tempo = 100;
   TempoLabel->SetCaption(QStringLiteral("100"));
+
+  FrmInst* picker = FrmInst::instance();
+  if (picker) {
+    const QString melody = picker->LstInstruments->List(Module1::MelodyInstrument);
+    if (!melody.isEmpty()) LblInst1->SetCaption(melody);
+    const QString drum = picker->LstInstruments2->List(Module1::PercussionInstrument - 128);
+    if (!drum.isEmpty()) LblInst2->SetCaption(drum);
+  }
+
+  Modwindow::SkinToolWindow(this, -1);
+  setTopmost(true);
 }
 
-void Form3::TempoLabel_Change() {
-  Module1::Tempo = modGeneral::ValToInt16(TempoLabel->Caption()).value_or(0);
+void Form3::Form_Activate() {
+  SavedDevice = platform::settingToInt(setting("Devices", QStringLiteral("0")), 0);
+  const int entry = SavedDevice + 1;
+  if (entry >= 0 && entry < Combo2->ListCount()) {
+    // Re-selecting the entry that stands still reopens the device: another window may have
+    // changed it meanwhile.
+    if (entry == Combo2->ListIndex()) Combo2_Click();
+    else Combo2->SetListIndex(entry);
+  }
+  Module1::SetupToolbarShown = -1;
+  Module1::SetupToolbarLastActive = -1;
+  Module1::EditingToolbarLastActive = 0;
+  Module1::RecorderLastActive = 0;
+  Module1::WizardLastActive = 0;
+}
+
+void Form3::Form_Deactivate() {
+  if (!isVisible()) Module1::SetupToolbarShown = 0;
+}
+
+void Form3::Form_Unload(int16_t& Cancel) {
+  (void)Cancel;
+  Module1::SetupToolbarShown = 0;
+  save("form3 left", QString::number(Left()));
+  save("form3 top", QString::number(Top()));
+  if (Combo2->ListIndex() >= 0) save("Devices", QString::number(Combo2->ListIndex() - 1));
+  save("Form3", platform::boolToSetting(isVisible()));
+}
+
+void Form3::imgTitleClose_Click() {
+  Module1::SetupToolbarShown = 0;
+  Hide();
+}
+
+// ---- Channel buttons
+
+bool Form3::eventFilter(QObject* watched, QEvent* e) {
+  const auto type = e->type();
+  if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ||
+      type == QEvent::MouseButtonDblClick) {
+    for (size_t i = 0; i < TrackSel.size(); ++i) {
+      if (watched != TrackSel[i]) continue;
+      if (!TrackSel[i]->isEnabled()) return true;
+      auto* me = static_cast<QMouseEvent*>(e);
+      const auto idx = static_cast<int16_t>(i);
+      const float x = static_cast<float>(me->position().x()), y = static_cast<float>(me->position().y());
+      const int shift = platform::shiftCode(me->modifiers());
+      if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+        TrackSel_MouseDown(idx, platform::mouseButtonCode(me->button()), shift, x, y);
+      else if (type == QEvent::MouseButtonRelease)
+        TrackSel_MouseUp(idx, platform::mouseButtonCode(me->button()), shift, x, y);
+      else
+        TrackSel_MouseMove(idx, platform::mouseButtonCode(me->buttons()), shift, x, y);
+      return type != QEvent::MouseMove;  // the press itself decides which button is down
+    }
+  }
+  return platform::Form::eventFilter(watched, e);
+}
+
+void Form3::SetTrackHidePicture(int Index, const QImage& picture) {
+  if (Index < 0 || Index > 12) return;
+  hidePictures_[static_cast<size_t>(Index)] = picture;
+  TrackHide[static_cast<size_t>(Index)]->setIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+}
+
+QImage Form3::TrackHidePicture(int Index) const {
+  return Index >= 0 && Index <= 12 ? hidePictures_[static_cast<size_t>(Index)] : QImage();
+}
+
+void Form3::TrackSel_MouseDown(int16_t Index, int Button, int Shift, float X, float Y) {
+  (void)Button, (void)Shift, (void)X, (void)Y;
+  if (Index < 0 || Index > 12) return;
+  for (int j = 0; j <= 12; ++j) {
+    TrackSel[static_cast<size_t>(j)]->SetValue(false);
+    SetTrackHidePicture(j, QImage());
+  }
+  TrackSel[static_cast<size_t>(Index)]->SetValue(true);
+  SetTrackHidePicture(Index, TrackSel[static_cast<size_t>(Index)]->Value() ? Image3->Picture() : QImage());
+}
+
+void Form3::TrackSel_Click(int16_t Index) {
+  if (Index < 0 || Index > 12) return;
+  Form1::instance()->TrackSel_Click(Index);
+  if (!isLoaded()) return;
+  if (Index < 8) Combo1_Click();
+  else Combo5_Click();
+  for (platform::CheckBox* b : TrackHide) b->setEnabled(true);
+  TrackHide[static_cast<size_t>(Index)]->setEnabled(false);
+  Module1::TrackShown[static_cast<size_t>(Index)] = TrackSel[static_cast<size_t>(Index)]->Value() ? -1 : 0;
+  Module1::CurrentTrack = Index;
+}
+
+void Form3::TrackSel_MouseUp(int16_t Index, int Button, int Shift, float X, float Y) {
+  (void)Button, (void)Shift, (void)X, (void)Y;
+  Form1::instance()->Label8_Click(Index);
+}
+
+void Form3::TrackSel_MouseMove(int16_t Index, int Button, int Shift, float X, float Y) {
+  (void)Button, (void)Shift, (void)X, (void)Y;
+  if (Index < 0 || Index > 12 || Index == 9) return;
+  QString tip = Index < 8 ? QStringLiteral("Channel %1").arg(Index + 1)
+                          : QStringLiteral("Percussion Channel %1").arg(Index == 8 ? 1 : Index - 8);
+  if (TrackSel[static_cast<size_t>(Index)]->Value()) tip += QStringLiteral(" (Active)");
+  TrackSel[static_cast<size_t>(Index)]->setToolTip(tip);
+}
+
+void Form3::TrackHide_Click(int16_t Index) {
+  if (Index < 0 || Index > 12) return;
+  const auto i = static_cast<size_t>(Index);
+  if (TrackHide[i]->Value() == 1) {
+    TrackSel[i]->setEnabled(false);
+    buttonStyle(TrackHide[i], platform::RGB(0, 0, 0));
+    SetTrackHidePicture(Index, QImage());
+  } else {
+    TrackSel[i]->setEnabled(true);
+    buttonStyle(TrackHide[i], platform::RGB(255, 255, 255));
+  }
+  Form1::instance()->DrawNoteArray();
+}
+
+void Form3::Combo1_Click() {
+  if (Loading) return;
+  Form1::instance()->Combo1_Click();
+}
+
+void Form3::Combo5_Click() {
+  if (Loading) return;
+  Form1::instance()->Combo5_Click();
+}
+
+// ---- Instrument pickers
+
+void Form3::LblInst1_DblClick() {
+  setTopmost(false);
+  FrmInst::instance()->ShowModal();
+  if (!isLoaded()) return;
+  setTopmost(true);
+  if (Module1::MelodyInstrument > 127) {
+    MsgBox(QStringLiteral("This is a percussion instrument"), vbOKOnly);
+    return;
+  }
+  if (Module1::MelodyInstrumentName.isEmpty()) return;
+  // A program outside 0..127 would not be a program change.
+  if (Module1::MelodyInstrument >= 0) {
+    const auto msg = static_cast<int16_t>(Module1::MelodyInstrument * 256 + 192 + Module1::CurrentTrack);
+    midiOutShortMsg(Module1::MidiOutHandle, static_cast<uint16_t>(msg));
+  }
+  LblInst1->SetCaption(Module1::MelodyInstrumentName);
+  Form1::instance()->Combo1_Click();
+}
+
+void Form3::LblInst2_DblClick() {
+  setTopmost(false);
+  FrmInst::instance()->ShowModal();
+  if (!isLoaded()) return;
+  setTopmost(true);
+  if (Module1::PercussionInstrument < 128) {
+    MsgBox(QStringLiteral("This is Not a percussion instrument"), vbOKOnly);
+    return;
+  }
+  if (Module1::PercussionInstrumentName.isEmpty()) return;
+  LblInst2->SetCaption(Module1::PercussionInstrumentName);
+  Form1::instance()->Combo5_Click();
+}
+
+// ---- Chords
+
+void Form3::Ch_Click(int16_t Index) {
+  if (Index < 0 || Index > 7) return;
+  const auto i = static_cast<size_t>(Index);
+  const int32_t paint = ChannelColors[i];
+  const bool checked = Ch[i]->Value() == 1;
+  const int16_t type = checked ? static_cast<int16_t>(Combo3->ListIndex() + 1) : 0;
+  for (int c = 0; c <= Module1::MaxColumn; ++c) Module1::PolyArray.set(Index + 1, c, type);
+  Form1* f1 = Form1::instance();
+  if (Index == Module1::CurrentTrack && f1->Pic3) {
+    platform::PictureBox* strip = f1->Pic3;
+    const int last = strip->width() / 15 + 10;
+    for (int e = 0; e <= last; ++e)
+      strip->Box(static_cast<float>(12 * e + 1), 0, static_cast<float>(12 * e + 11), 16, checked ? paint : 0, true);
+  }
+  f1->DrawNoteArray();
+}
+
+void Form3::Combo3_Click() {
+  const int entry = Combo3->ListIndex();
+  if (entry >= 0 && entry < 7) {
+    Module1::ChordInterval1 = ChordIntervals[entry][0];
+    Module1::ChordInterval2 = ChordIntervals[entry][1];
+    Module1::ChordInterval3 = ChordIntervals[entry][2];
+  }
+  for (int16_t i = 0; i <= 7; ++i)
+    if (Ch[static_cast<size_t>(i)]->Value() == 1) Ch_Click(i);
+}
+
+// ---- Device
+
+void Form3::Combo2_Click() {
+  if (Combo2->ListIndex() < 0) return;  // nothing chosen: nothing to store or open
+  save("Devices", QString::number(Combo2->ListIndex() - 1));
+  Form1::instance()->Device_Click(0);
+}
+
+// ---- Staff height
+
+void Form3::Text3_Change() {
+  const int16_t v = typedNumber(Text3->Text());
+  // Only 4..16 can be laid out; anything else waits for the typing to go on (or the box to
+  // lose the focus, which puts the height in force back).
+  if (v < 4 || v > 16) return;
+  Module1::LineHeight = v;
+  save("Line_Height", QString::number(v));
+  VScroll1->SetValue(v);
+  Form1::instance()->Form_Resize();
+}
+
+void Form3::Text3_LostFocus() {
+  if (typedNumber(Text3->Text()) != Module1::LineHeight) Text3->SetText(QString::number(Module1::LineHeight));
+}
+
+void Form3::VScroll1_Change() { Text3->SetText(QString::number(VScroll1->Value())); }
+
+// ---- Tempo and volume sliders (lengths in twips)
+
+void Form3::TempoLabel_Change() { Module1::Tempo = typedNumber(TempoLabel->Caption()); }
+
+void Form3::placeTempoThumb() {
+  LblTempoPtr->setGeometry(static_cast<int>(std::lround(TempoPtrLeft / 15)), px(22), px(105), px(210));
+}
+
+void Form3::placeVolumeThumb() {
+  lblVolumePtr->setGeometry(static_cast<int>(std::lround(VolumePtrLeft / 15)), px(30), px(105), px(210));
+}
+
+void Form3::LblTempo_MouseDown(int Button, int Shift, float X, float Y) {
+  tempoPressed_ = true;
+  LblTempo_MouseMove(Button, Shift, X, Y);
+}
+
+void Form3::LblTempo_MouseMove(int Button, int Shift, float X, float Y) {
+  (void)Button, (void)Shift, (void)Y;
+  if (!tempoPressed_) return;
+  const double sliderWidth = 1620, thumbWidth = 105;
+  double x = X * 15.0 - thumbWidth / 2;
+  x = std::clamp(x, 0.0, sliderWidth - thumbWidth);
+  TempoPtrLeft = static_cast<float>(x);  // the press area sits at Left 0
+  placeTempoThumb();
+  Module1::Tempo = static_cast<int16_t>(4 * modGeneral::RoundHalfEven(x / (sliderWidth - thumbWidth) * 100));
+  TempoLabel->SetCaption(QString::number(Module1::Tempo));
+}
+
+void Form3::LblTempo_MouseUp(int Button, int Shift, float X, float Y) {
+  (void)Button, (void)Shift, (void)X, (void)Y;
+  tempoPressed_ = false;
+}
+
+void Form3::lblVolume_MouseDown(int Button, int Shift, float X, float Y) {
+  volumePressed_ = true;
+  lblVolume_MouseMove(Button, Shift, X, Y);
+}
+
+void Form3::lblVolume_MouseMove(int Button, int Shift, float X, float Y) {
+  (void)Shift, (void)Y;
+  if (!volumePressed_) return;
+  const double sliderWidth = 600, thumbWidth = 105, sliderLeft = -15;
+  const int track = Module1::CurrentTrack;
+  if (track < 0 || track > 12) return;
+  int16_t volume = 0;
+  if (Button == 1) {
+    const double x = std::clamp(X * 15.0 - thumbWidth / 2, 0.0, sliderWidth - thumbWidth);
+    VolumePtrLeft = static_cast<float>(sliderLeft + x);
+    volume = static_cast<int16_t>(std::floor(x / (sliderWidth - thumbWidth) * 127));
+  } else if (Button == 2) {
+    VolumePtrLeft = static_cast<float>(sliderWidth - thumbWidth);
+    volume = 127;
+  } else {
+    return;
+  }
+  placeVolumeThumb();
+  Module1::ChannelVolume[static_cast<size_t>(track)] = volume;
+  if (!TrackSel[static_cast<size_t>(track)]->Value()) return;
+  for (int c = 0; c <= Module1::MaxColumn; ++c) Module1::VolumeArray.set(track, c, volume);
+  Label2->SetCaption(QString::number(volume));
+  Label15->SetCaption(QStringLiteral("Ch #%1 Volume").arg(channelNumber(track)));
+}
+
+void Form3::lblVolume_MouseUp(int Button, int Shift, float X, float Y) {
+  (void)Button, (void)Shift, (void)X, (void)Y;
+  volumePressed_ = false;
 }

@@ -13,9 +13,12 @@ namespace {
 QString dialogFilter(const FileDialogRequest& r) {
   QStringList parts;
   for (const auto& [desc, pattern] : r.filters) {
-    QString p = pattern;
+    QString p = pattern.trimmed();
     p.replace(QLatin1Char(';'), QLatin1Char(' '));
-    parts << QStringLiteral("%1 (%2)").arg(desc.trimmed(), p.trimmed());
+    const QString d = desc.trimmed();
+    // "Midi(*.mid)" already names its patterns the way the dialog reads them.
+    if (d.endsWith(QLatin1Char('(') + p + QLatin1Char(')'))) parts << d;
+    else parts << QStringLiteral("%1 (%2)").arg(d, p);
   }
   return parts.join(QStringLiteral(";;"));
 }
@@ -35,23 +38,31 @@ class RealPrompts : public Prompts {
       default: break;
     }
     struct B { QMessageBox::StandardButton qt; int answer; };
-    std::vector<B> buttons;
+    static const B ok[] = {{QMessageBox::Ok, vbOK}};
+    static const B okCancel[] = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}};
+    static const B abortRetryIgnore[] = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
+    static const B yesNoCancel[] = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+    static const B yesNo[] = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}};
+    static const B retryCancel[] = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}};
+    const B* first = ok;
+    size_t count = 1;
     switch (style & 0x0F) {
-      case vbOKCancel: buttons = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
-      case vbAbortRetryIgnore: buttons = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}}; break;
-      case vbYesNoCancel: buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}}; break;
-      case vbYesNo: buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
-      case vbRetryCancel: buttons = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
-      default: buttons = {{QMessageBox::Ok, vbOK}}; break;
+      case vbOKCancel: first = okCancel; count = 2; break;
+      case vbAbortRetryIgnore: first = abortRetryIgnore; count = 3; break;
+      case vbYesNoCancel: first = yesNoCancel; count = 3; break;
+      case vbYesNo: first = yesNo; count = 2; break;
+      case vbRetryCancel: first = retryCancel; count = 2; break;
+      default: break;
     }
     QMessageBox::StandardButtons set;
-    for (const B& b : buttons) set |= b.qt;
+    for (size_t i = 0; i < count; ++i) set |= first[i].qt;
     box.setStandardButtons(set);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     const int r = box.exec();
-    for (const B& b : buttons)
-      if (r == b.qt) return b.answer;
-    return buttons.size() > 1 ? (style & 0x0F) == vbYesNo ? vbNo : vbCancel : vbOK;
+    for (size_t i = 0; i < count; ++i)
+      if (r == first[i].qt) return first[i].answer;
+    // Closed without a button: the cancelling answer.
+    return count == 1 ? vbOK : first[count - 1].answer;
   }
 
   std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText) override {
@@ -133,7 +144,8 @@ std::optional<QString> ScriptedPrompts::input(const QString& prompt, const QStri
   r.dialog.defaultName = defaultText;
   log.push_back(r);
   if (inputAnswers.empty()) return std::nullopt;
-  auto a = inputAnswers.front();
+  std::optional<QString> a;
+  a.swap(inputAnswers.front());
   inputAnswers.pop_front();
   return a;
 }

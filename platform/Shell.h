@@ -1,0 +1,21 @@
+#pragma once
+// Asks the desktop to open things: a web address, a mail link, a help file. Tests install a
+// recorder that keeps the requests instead of starting programs.
+#include <QString>
+#include <QStringList>
+
+namespace platform::shell {
+
+// Opens the address (a web address, "mailto:..." or a file path) with the desktop's program
+// for it. Returns whether the request was handed on.
+bool open(const QString& address);
+
+// While installed, requests are recorded here and nothing is started.
+struct Recorder {
+  QStringList requests;
+};
+Recorder& installRecorder();
+Recorder* recorder();  // the installed recorder, or nullptr
+void removeRecorder();
+
+}  // namespace platform::shell

@@ -1,0 +1,295 @@
+// The sequencer on the virtual clock: what it sends, when, and where it leaves the score state.
+#include <random>
+
+#include "core/Form1.h"
+#include "platform/Clock.h"
+#include "recorder/Record.h"
+#include "wizard/Wiz.h"
+#include "tests/core/play_fixture.h"
+
+using namespace Module1;
+using platform::virtualclock::at;
+using platform::virtualclock::now;
+
+namespace {
+constexpr double T100 = 0.138;  // column period at tempo 100
+}
+
+class SequencerTest : public PlayTest {
+ protected:
+  // Note-ons in order, as (channel, key) pairs.
+  std::vector<std::pair<int, int>> noteOns() const {
+    std::vector<std::pair<int, int>> out;
+    for (uint32_t m : dev->messages())
+      if ((m & 0xF0) == 0x90) out.emplace_back(m & 0x0F, (m >> 8) & 0x7F);
+    return out;
+  }
+  // Time of the first note-on of the key on channel 0.
+  double onsetOf(int key) const {
+    for (const auto& c : dev->log)
+      if (c.kind == QLatin1String("msg") && c.msg == on(0, key, 127)) return c.seconds;
+    return -1;
+  }
+  // Each column c holds a one-column note on track 0 whose key is 100 - c.
+  static void ladder(int from, int to) {
+    for (int c = from; c <= to; ++c) note(0, c, 27 + c);
+  }
+};
+
+TEST_F(SequencerTest, EmptyScoreEndsAfterTwoPeriodsWithItsEndSteps) {
+  f1->StartMark = 7;
+  SelectionStart = 2;
+  SelectionEnd = 4;
+  const double t0 = now();
+  f1->PlayAndStop_Click(0);
+  EXPECT_NEAR(now() - t0, 2 * T100, 1e-4);
+  EXPECT_EQ(f1->SongEnd, 0);
+  EXPECT_EQ(dev->lines(), QStringList{"reset"});
+  EXPECT_EQ(Playing, 0);
+  EXPECT_EQ(f1->StartMark, 0);
+  EXPECT_EQ(SelectionStart, -1);
+  EXPECT_EQ(SelectionEnd, -1);
+  EXPECT_TRUE(f1->MusicBox->isEnabled());
+}
+
+TEST_F(SequencerTest, SongEndFollowsTheLastNoteOfTheVisibleTracks) {
+  note(0, 3, 60, 8);   // to column 10
+  note(1, 9, 60, 3);   // to column 11
+  note(2, 40, 60, 1);  // hidden
+  f3->TrackHide[2]->SetValue(1);
+  f1->FindSongEnd();
+  EXPECT_EQ(f1->SongEnd, 12);
+  f3->TrackHide[2]->SetValue(0);
+  f1->FindSongEnd();
+  EXPECT_EQ(f1->SongEnd, 41);
+  // A negative cell other than -1 is a rest, not a note.
+  f1->ClearNoteArrays();
+  NoteArray.set(4, 700, -7);
+  f1->FindSongEnd();
+  EXPECT_EQ(f1->SongEnd, 0);
+}
+
+TEST_F(SequencerTest, ScoreUsingTheLastColumnReleasesItsNoteAtTheEnd) {
+  Tempo = 1000;
+  note(0, 999, 67, 2);  // columns 999 and 1000
+  f1->PlayAndStop_Click(0);
+  EXPECT_EQ(f1->SongEnd, 1001);
+  // Column 1001 sounds nothing; the end steps release the note, then reset.
+  EXPECT_EQ(dev->messages(), (std::vector<uint32_t>{176, 8368, 192, on(0, 60, 127), off(0, 60)}));
+  EXPECT_EQ(dev->lines().last(), QStringLiteral("reset"));
+}
+
+TEST_F(SequencerTest, TransitionsBetweenCells) {
+  // Start, held, new start with another instrument, rest; a held cell after silence stays silent.
+  note(0, 0, 67, 2);
+  note(0, 2, 65, 1);
+  InstrumentArray.set(0, 2, 40);
+  NoteArray.set(1, 1, 1060);  // held without a start
+  note(1, 3, 60, 1);
+  f1->PlayAndStop_Click(0);
+  const std::vector<uint32_t> want{176, 8368, 192,  // instrument 0 for the first note
+                                   on(0, 60, 127),  off(0, 60), 176, 8368, 192 + 40 * 256, on(0, 62, 127),
+                                   off(1, 67),  // the held cell's release, though it never sounded
+                                   off(0, 62),      176 + 1,    8368 + 1, 192 + 1,        on(1, 67, 127),
+                                   off(1, 67)};
+  EXPECT_EQ(dev->messages(), want);
+}
+
+TEST_F(SequencerTest, StopAndPauseWhileAColumnIsWaitedFor) {
+  ladder(0, 20);
+  // Stop during column 5's wait: column 5 sounds, the play ends one period later.
+  at(5.5 * T100, [this] { f1->PlayAndStop_Click(1); });
+  f1->PlayAndStop_Click(0);
+  EXPECT_GT(onsetOf(95), 0);
+  EXPECT_LT(onsetOf(94), 0);
+  EXPECT_NEAR(now(), 7 * T100, 1e-3);
+  EXPECT_EQ(f1->StartMark, 0);
+
+  // Pause during column 5's wait: column 5 is not sounded and becomes the start mark.
+  dev->clear();
+  const double t0 = now();
+  at(t0 + 5.5 * T100, [] { StopRequest = -1; });
+  f1->PlayAndStop_Click(0);
+  EXPECT_LT(onsetOf(95), 0);
+  EXPECT_EQ(f1->StartMark, 5);
+  EXPECT_EQ(Playing, 0);
+  EXPECT_EQ(StopRequest, -1);
+  EXPECT_EQ(dev->lines().last(), QStringLiteral("reset"));
+
+  // Resume at the start mark.
+  dev->clear();
+  at(now() + 1.5 * T100, [this] { f1->PlayAndStop_Click(1); });
+  f1->PlayAndStop_Click(0);
+  ASSERT_FALSE(noteOns().empty());
+  EXPECT_EQ(noteOns().front(), (std::pair<int, int>{0, 95}));
+  EXPECT_EQ(StopRequest, 0);
+
+  // A pause, then "Return to Start": the next play starts at column 0.
+  dev->clear();
+  at(now() + 3.5 * T100, [] { StopRequest = -1; });
+  f1->PlayAndStop_Click(0);
+  f1->RewindBut_Click();
+  EXPECT_EQ(f1->StartMark, 0);
+  dev->clear();
+  at(now() + 1.5 * T100, [this] { f1->PlayAndStop_Click(1); });
+  f1->PlayAndStop_Click(0);
+  ASSERT_FALSE(noteOns().empty());
+  EXPECT_EQ(noteOns().front(), (std::pair<int, int>{0, 100}));
+}
+
+TEST_F(SequencerTest, LoopStartsOverWithAndWithoutThePositionDisplay) {
+  ladder(0, 2);  // song end 3
+  LoopPlay = -1;
+  ShowPlayPosition = -1;
+  at(11.5 * T100, [this] { f1->PlayAndStop_Click(1); });
+  f1->PlayAndStop_Click(0);
+  // Columns 0..3 per pass: passes start at 0, 4T, 8T.
+  const std::vector<std::pair<int, int>> want{{0, 100}, {0, 99}, {0, 98}, {0, 100}, {0, 99},
+                                              {0, 98},  {0, 100}, {0, 99}, {0, 98}};
+  EXPECT_EQ(noteOns(), want);
+  EXPECT_EQ(dev->lines().last(), QStringLiteral("reset"));
+
+  // Position display off, selection 20..30 from the start mark: after column 30 it goes on at 20.
+  f1->ClearNoteArrays();
+  ladder(20, 30);
+  dev->clear();
+  ShowPlayPosition = 0;
+  f1->StartMark = 20;
+  f1->PlayRangeStart = 20;
+  f1->PlayRangeEnd = 30;
+  const double t0 = now();
+  at(t0 + 13.5 * T100, [] { Playing = 0; });
+  Playing = -1;
+  f1->PlaySelection();
+  Playing = 0;
+  const std::vector<std::pair<int, int>> sel = noteOns();
+  // The stop lands in the wait of the 14th column, which still sounds.
+  ASSERT_EQ(sel.size(), 14u);
+  EXPECT_EQ(sel[10], (std::pair<int, int>{0, 70}));
+  EXPECT_EQ(sel[11], (std::pair<int, int>{0, 80}));
+  EXPECT_EQ(sel[12], (std::pair<int, int>{0, 79}));
+  EXPECT_EQ(sel[13], (std::pair<int, int>{0, 78}));
+  // A selection play leaves the selection state alone.
+  EXPECT_EQ(f1->StartMark, 20);
+  EXPECT_EQ(f1->PlayRangeEnd, 30);
+  EXPECT_EQ(f1->PlayingSelection, 0);
+}
+
+TEST_F(SequencerTest, TempoWithoutAPlayablePeriodIsRefused) {
+  note(0, 0, 67, 1);
+  f1->PlayRangeStart = 0;
+  f1->PlayRangeEnd = 5;
+  for (int16_t tempo : {int16_t(1), int16_t(0), int16_t(-40)}) {
+    SCOPED_TRACE(tempo);
+    Tempo = tempo;
+    const double t0 = now();
+    f1->PlayAndStop_Click(0);
+    EXPECT_EQ(Playing, 0);
+    if (tempo <= 0) {
+      Playing = -1;
+      f1->PlaySelection();
+      Playing = 0;
+      EXPECT_EQ(f1->PlayingSelection, 0);
+    }
+    EXPECT_TRUE(dev->messages().empty());
+    EXPECT_EQ(now(), t0);
+    EXPECT_TRUE(f1->MusicBox->isEnabled());
+  }
+  // A selection without a usable range does nothing, even at a good tempo.
+  Tempo = 100;
+  f1->PlayRangeStart = 5;
+  Playing = -1;
+  f1->PlaySelection();
+  Playing = 0;
+  EXPECT_TRUE(dev->lines().isEmpty());
+}
+
+TEST_F(SequencerTest, SelectionPlaysFromTheStartMarkToTheRangeEnd) {
+  ladder(0, 10);
+  f1->StartMark = 3;
+  f1->PlayRangeStart = 3;
+  f1->PlayRangeEnd = 6;
+  StopRequest = -1;  // a pending pause is discarded
+  Playing = -1;
+  f1->PlaySelection();
+  Playing = 0;
+  EXPECT_EQ(noteOns(), (std::vector<std::pair<int, int>>{{0, 97}, {0, 96}, {0, 95}, {0, 94}}));
+  // Its last note is released, without a device reset.
+  EXPECT_EQ(dev->messages().back(), off(0, 94));
+  EXPECT_FALSE(dev->lines().contains(QStringLiteral("reset")));
+  EXPECT_EQ(StopRequest, 0);
+}
+
+TEST_F(SequencerTest, SelectionPauseReleasesItsNotesAndTheControlsComeBack) {
+  Wiz* wiz = Wiz::instance();
+  ASSERT_EQ(WizardShown, -1);
+  note(0, 0, 67, 10);
+  PolyArray.set(1, 0, 1);  // a four-note chord held from column 0
+  f1->PlayRangeStart = 0;
+  f1->PlayRangeEnd = 9;
+  bool lockedDuringPlay = false;
+  at(2.5 * T100, [&] {
+    lockedDuringPlay = !wiz->isEnabled() && !f1->MusicBox->isEnabled();
+    StopRequest = -1;
+  });
+  Playing = -1;
+  f1->DisableControls();
+  f1->PlaySelection();
+  Playing = 0;
+  EXPECT_TRUE(lockedDuringPlay);
+  EXPECT_TRUE(wiz->isEnabled());
+  EXPECT_TRUE(f1->MusicBox->isEnabled());
+  EXPECT_EQ(f1->StartMark, 2);
+  EXPECT_EQ(f1->PlayingSelection, 0);
+  // No device reset, but every key of the chord is released.
+  EXPECT_FALSE(dev->lines().contains(QStringLiteral("reset")));
+  const std::vector<uint32_t> m = dev->messages();
+  ASSERT_GE(m.size(), 4u);
+  EXPECT_EQ(std::vector<uint32_t>(m.end() - 4, m.end()),
+            (std::vector<uint32_t>{off(0, 60), off(0, 64), off(0, 67), off(0, 72)}));
+}
+
+TEST_F(SequencerTest, RecorderProgressAndItsStopAtTheEnd) {
+  Record* rec = Record::instance();
+  ASSERT_EQ(RecorderShown, -1);
+  note(0, 39, 67, 1);
+  f1->FindSongEnd();
+  ASSERT_EQ(f1->SongEnd, 40);
+  const int full = rec->P2->width();
+  int bar = -1;
+  QString caption;
+  at(20.5 * T100, [&] {
+    bar = rec->L2->width();
+    caption = rec->Status->Caption();
+  });
+  RecordingPlayback = -1;
+  f1->PlayAndStop_Click(0);
+  EXPECT_EQ(bar, full / 2);
+  EXPECT_EQ(caption, QStringLiteral("50 %"));
+  EXPECT_EQ(rec->L2->width(), 1);
+  EXPECT_EQ(RecordingPlayback, 0);
+  EXPECT_EQ(rec->Status->Caption(), QStringLiteral("Recording Stopped!"));
+  EXPECT_EQ(f1->PlayedColumnCount, 0);
+}
+
+TEST_F(SequencerTest, NoScoreValueSendsAMalformedMessage) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> any(-32768, 32767);
+  for (int c = 0; c <= 60; ++c)
+    for (int t = 0; t < TrackCount; ++t) {
+      NoteArray.set(t, c, static_cast<int16_t>(c % 3 == 0 ? any(rng) : (c % 3 == 1 ? rng() % 128 : any(rng) % 1200)));
+      InstrumentArray.set(t, c, static_cast<int16_t>(any(rng)));
+      VolumeArray.set(t, c, static_cast<int16_t>(any(rng)));
+      if (t < 9) PolyArray.set(t, c, static_cast<int16_t>(c % 2 ? any(rng) : rng() % 9));
+    }
+  f3->Ch[3]->SetValue(1);
+  Tempo = 1000;
+  f1->PlayAndStop_Click(0);
+  ASSERT_GT(dev->messages().size(), 50u);
+  for (uint32_t m : dev->messages()) {
+    EXPECT_GE(m & 0xFF, 0x80u) << std::hex << m;
+    EXPECT_LT((m >> 8) & 0xFF, 0x80u) << std::hex << m;
+    EXPECT_LT((m >> 16) & 0xFF, 0x80u) << std::hex << m;
+    EXPECT_EQ(m >> 24, 0u) << std::hex << m;
+  }
+}
