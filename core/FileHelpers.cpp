@@ -2,8 +2,12 @@
 
 #include "core/mStopWatch.h"
 #include "platform/Clock.h"
+#include "platform/Prompts.h"
+#include "platform/Windowing.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 
 namespace Module1 {
@@ -16,6 +20,7 @@ void waitOn(int32_t i, float s, bool inclusive) {
   const float t0 = mStopWatch::WatchElapsed(i);
   const double target = static_cast<double>(t0) + static_cast<double>(s);
   for (;;) {
+    if (platform::programEnding()) return;  // the program is closing: no one waits for this any more
     const float t = mStopWatch::WatchElapsed(i);
     const bool done = inclusive ? !(target > t) : !(t < target);
     if (done) return;
@@ -78,6 +83,27 @@ ErrorInfo WriteBytesToFile(const QString& path, const QByteArray& bytes) {
   }
   f.close();
   return {};
+}
+
+bool ReplaceFileSafely(const QString& path, const QByteArray& bytes, const QString& what) {
+  QSaveFile f(path);
+  QString reason;
+  if (path.isEmpty() || QFileInfo(path).isDir()) {
+    reason = QStringLiteral("This is not a file name.");
+  } else if (!f.open(QIODevice::WriteOnly)) {
+    reason = f.errorString();
+  } else if (f.write(bytes) != bytes.size()) {
+    reason = f.errorString();
+    f.cancelWriting();
+    f.commit();
+  } else if (!f.commit()) {
+    reason = f.errorString();
+  } else {
+    return true;
+  }
+  MsgBox(QStringLiteral("The %1 could not be saved to \"%2\".\n\n%3").arg(what, QDir::toNativeSeparators(path), reason),
+         vbExclamation, QStringLiteral("Mellora J4"));
+  return false;
 }
 
 }  // namespace Module1

@@ -25,4 +25,9 @@ ErrorInfo DestroyFile(const QString& path);
 // Writes the bytes at the start of the file, without truncating it.
 ErrorInfo WriteBytesToFile(const QString& path, const QByteArray& bytes);
 
+// Writes the file beside the old one and puts it in the old one's place only once every byte is
+// written, so a failed save never destroys what was there. A failure is told to the user, naming
+// the file (`what`: "score", "MIDI file") and the reason. Returns whether the file was written.
+bool ReplaceFileSafely(const QString& path, const QByteArray& bytes, const QString& what);
+
 }  // namespace Module1

@@ -182,14 +182,7 @@ void Form1::Form_Unload(int16_t& Cancel) {
   Module1::DeleteMediaFiles();
   hide();
   // Every other window, in load order; each one's unload stores its own settings.
-  std::vector<QPointer<platform::Form>> others;
-  for (platform::Form* f : platform::loadedForms())
-    if (f != this) others.emplace_back(f);
-  for (const QPointer<platform::Form>& f : others)
-    if (f && !f->isUnloading() && f->unloadThis) {
-      auto unload = f->unloadThis;
-      unload();
-    }
+  platform::unloadOtherForms(this);
   platform::endProgram();
 }
 

@@ -121,6 +121,8 @@ class Form1 : public platform::Form, public platform::DefaultInstance<Form1> {
   // stretch the period; strums do, and a column that overran its period starts the grid anew.
   double PlayDue = 0;       // stopwatch time at which the next column sounds
   double StrumSeconds = 0;  // strum waits of the column being sounded
+  bool RunColumns(int32_t& columnsPlayed);
+  void ReleaseLastNotes();
   void WaitForColumn();
   void ScheduleNextColumn();
 

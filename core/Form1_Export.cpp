@@ -2,6 +2,8 @@
 // one byte buffer and written to disk once at the end.
 #include "core/Form1.h"
 
+#include "core/FileHelpers.h"
+
 #include "core/modGeneral.h"
 #include "frame/Form3.h"
 #include "platform/Prompts.h"
@@ -9,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <initializer_list>
 
@@ -338,23 +339,5 @@ void Form1::BuildMidiFile() {
 bool Form1::MidiFile() {
   BuildMidiFile();
   const QByteArray bytes = MidiBytes();
-  // The new file is written beside the old one and takes its place only once complete.
-  QSaveFile f(ScorePath);
-  QString reason;
-  if (ScorePath.isEmpty() || QFileInfo(ScorePath).isDir()) {
-    reason = QStringLiteral("This is not a file name.");
-  } else if (!f.open(QIODevice::WriteOnly)) {
-    reason = f.errorString();
-  } else if (f.write(bytes) != bytes.size()) {
-    reason = f.errorString();
-    f.cancelWriting();
-    f.commit();
-  } else if (!f.commit()) {
-    reason = f.errorString();
-  } else {
-    return true;
-  }
-  MsgBox(QStringLiteral("The MIDI file could not be saved to \"%1\".\n\n%2").arg(QDir::toNativeSeparators(ScorePath), reason),
-         vbExclamation, QStringLiteral("Mellora J4"));
-  return false;
+  return Module1::ReplaceFileSafely(ScorePath, bytes, QStringLiteral("MIDI file"));
 }

@@ -1,5 +1,7 @@
 #include "core/Form1.h"
 
+#include "core/FileHelpers.h"
+
 #include "core/ScoreFile.h"
 #include "frame/Form3.h"
 #include "platform/Prompts.h"
@@ -7,29 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 bool Form1::SaveScore() {
   const QByteArray bytes = ScoreFile::Write(TrackInstrument);
-  // The new file is written beside the old one and takes its place only once complete.
-  QSaveFile f(ScorePath);
-  QString reason;
-  if (ScorePath.isEmpty() || QFileInfo(ScorePath).isDir()) {
-    reason = QStringLiteral("This is not a file name.");
-  } else if (!f.open(QIODevice::WriteOnly)) {
-    reason = f.errorString();
-  } else if (f.write(bytes) != bytes.size()) {
-    reason = f.errorString();
-    f.cancelWriting();
-    f.commit();
-  } else if (!f.commit()) {
-    reason = f.errorString();
-  } else {
-    return true;
-  }
-  MsgBox(QStringLiteral("The score could not be saved to \"%1\".\n\n%2").arg(QDir::toNativeSeparators(ScorePath), reason),
-         vbExclamation, QStringLiteral("Mellora J4"));
-  return false;
+  return Module1::ReplaceFileSafely(ScorePath, bytes, QStringLiteral("score"));
 }
 
 namespace {

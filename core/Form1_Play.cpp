@@ -133,37 +133,17 @@ bool Form1::StartSelectionPass() {
 void Form1::PlaySong2() {
   if (!StartSongPass(true)) return;
   if (mStopWatch::StartWatch(WatchIndex) != 0) {
-    PlayDue = StepSeconds;
-    while (Playing != 0) {
-      WaitForColumn();
-      if (StopRequest == -1) {
-        midiOutReset(MidiOutHandle);
-        ForgetSentKeys();
-        EnableControls();
-        Playing = 0;
-        StartMark = PlayColumn;
-        DrawNoteArray();
-        return;
-      }
-      PlayDue += StepSeconds;
-      StrumSeconds = 0;
-      PlayNotes();
-      AdvancePlayCursor();
-      if (RecorderShown != 0) {
-        ++PlayedColumnCount;
-        showProgress(PlayedColumnCount, SongEnd);
-      }
-      platform::DoEvents();
-      ScheduleNextColumn();
+    if (RunColumns(PlayedColumnCount)) {
+      midiOutReset(MidiOutHandle);
+      ForgetSentKeys();
+      EnableControls();
+      Playing = 0;
+      StartMark = PlayColumn;
+      DrawNoteArray();
+      return;
     }
-    WaitForColumn();  // the last column sounds for a full period
   }
-  for (int16_t t = 0; t < TrackCount; ++t) {
-    if (trackHidden(t) || LastCell[static_cast<size_t>(t)] < 0) continue;
-    NoteTrack = t;
-    int16_t row = static_cast<int16_t>(LastCell[static_cast<size_t>(t)] % 1000);
-    StopNote(row);
-  }
+  ReleaseLastNotes();
   midiOutReset(MidiOutHandle);
   ForgetSentKeys();
   clearProgress();
@@ -189,47 +169,58 @@ void Form1::PlaySelection() {
     return;
   }
   if (mStopWatch::StartWatch(WatchIndex) != 0) {
-    PlayDue = StepSeconds;
-    while (Playing != 0) {
-      WaitForColumn();
-      if (StopRequest == -1) {
-        // No device reset here; what this play sounded is released all the same.
-        for (int16_t t = 0; t < TrackCount; ++t) {
-          if (SentKeys[static_cast<size_t>(t)].empty()) continue;
-          NoteTrack = t;
-          int16_t row = 0;
-          StopNote(row);
-        }
-        PlayingSelection = 0;
-        EnableControls();
-        Playing = 0;
-        StartMark = PlayColumn;
-        DrawNoteArray();
-        return;
+    if (RunColumns(SelectionColumnCount)) {
+      // No device reset here; what this play sounded is released all the same.
+      for (int16_t t = 0; t < TrackCount; ++t) {
+        if (SentKeys[static_cast<size_t>(t)].empty()) continue;
+        NoteTrack = t;
+        int16_t row = 0;
+        StopNote(row);
       }
-      PlayDue += StepSeconds;
-      StrumSeconds = 0;
-      PlayNotes();
-      AdvancePlayCursor();
-      if (RecorderShown != 0) {
-        ++SelectionColumnCount;
-        showProgress(SelectionColumnCount, SongEnd);
-      }
-      platform::DoEvents();
-      ScheduleNextColumn();
+      PlayingSelection = 0;
+      EnableControls();
+      Playing = 0;
+      StartMark = PlayColumn;
+      DrawNoteArray();
+      return;
     }
-    WaitForColumn();  // the last column sounds for a full period
   }
+  ReleaseLastNotes();
+  clearProgress();
+  DrawNoteArray();
+  PlayingSelection = 0;
+  EnableControls();
+}
+
+// Sounds one column a period until the play ends; true when a pause request stopped it.
+bool Form1::RunColumns(int32_t& columnsPlayed) {
+  PlayDue = StepSeconds;
+  while (Playing != 0) {
+    WaitForColumn();
+    if (StopRequest == -1) return true;
+    PlayDue += StepSeconds;
+    StrumSeconds = 0;
+    PlayNotes();
+    AdvancePlayCursor();
+    if (RecorderShown != 0) {
+      ++columnsPlayed;
+      showProgress(columnsPlayed, SongEnd);
+    }
+    platform::DoEvents();
+    ScheduleNextColumn();
+  }
+  WaitForColumn();  // the last column sounds for a full period
+  return false;
+}
+
+// Note-offs for the note each shown track sounded last.
+void Form1::ReleaseLastNotes() {
   for (int16_t t = 0; t < TrackCount; ++t) {
     if (trackHidden(t) || LastCell[static_cast<size_t>(t)] < 0) continue;
     NoteTrack = t;
     int16_t row = static_cast<int16_t>(LastCell[static_cast<size_t>(t)] % 1000);
     StopNote(row);
   }
-  clearProgress();
-  DrawNoteArray();
-  PlayingSelection = 0;
-  EnableControls();
 }
 
 void Form1::WaitForColumn() {

@@ -28,6 +28,17 @@ std::vector<Form*>& loadedForms() {
   return forms;
 }
 
+void unloadOtherForms(Form* keep) {
+  std::vector<QPointer<Form>> others;
+  for (Form* f : loadedForms())
+    if (f != keep) others.emplace_back(f);
+  for (const QPointer<Form>& f : others)
+    if (f && !f->isUnloading() && f->unloadThis) {
+      auto unload = f->unloadThis;  // the call may destroy the function object's owner
+      unload();
+    }
+}
+
 void deferDestroy(QWidget* w) {
   const bool first = graveyard().empty();
   graveyard().emplace_back(w);

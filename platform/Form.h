@@ -51,6 +51,8 @@ class Form : public QWidget {
 
 // Loaded windows in load order.
 std::vector<Form*>& loadedForms();
+// Unloads every loaded window but `keep`, in load order (each stores its own settings).
+void unloadOtherForms(Form* keep);
 // Destroys the window once no handler or pumping loop is running.
 void deferDestroy(QWidget* w);
 // Destroys every window still waiting for destruction; the program's end calls it.

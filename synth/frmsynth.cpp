@@ -45,14 +45,7 @@ void frmsynth::Form_Unload(int16_t& Cancel) {
   midiOutReset(Module1::MidiOutHandle);
   Module1::CloseMidiOut();
   // Every other window goes too, the main window included, which ends the program.
-  std::vector<QPointer<platform::Form>> others;
-  for (platform::Form* f : platform::loadedForms())
-    if (f != this) others.emplace_back(f);
-  for (const QPointer<platform::Form>& f : others)
-    if (f && !f->isUnloading() && f->unloadThis) {
-      auto unload = f->unloadThis;
-      unload();
-    }
+  platform::unloadOtherForms(this);
 }
 
 void frmsynth::imgTitleClose_Click() { unloadForm(); }
