@@ -3,7 +3,6 @@
 #include "core/mStopWatch.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
-#include "platform/Windowing.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +19,6 @@ void waitOn(int32_t i, float s, bool inclusive) {
   const float t0 = mStopWatch::WatchElapsed(i);
   const double target = static_cast<double>(t0) + static_cast<double>(s);
   for (;;) {
-    if (platform::programEnding()) return;  // the program is closing: no one waits for this any more
     const float t = mStopWatch::WatchElapsed(i);
     const bool done = inclusive ? !(target > t) : !(t < target);
     if (done) return;

@@ -1,7 +1,5 @@
 #include "platform/Clock.h"
 
-#include "platform/Windowing.h"
-
 #include <QCoreApplication>
 #include <QTime>
 #include <chrono>
@@ -73,7 +71,7 @@ void waitForCounter(int64_t deadline) {
   for (;;) {
     DoEvents();
     const int64_t left = deadline - realCounter();
-    if (left <= 0 || programEnding()) return;
+    if (left <= 0) return;
     // Sleep in short steps so input stays responsive; finish the last fraction of a millisecond
     // by yielding, which keeps the lateness well under a millisecond.
     if (left > 300000) {

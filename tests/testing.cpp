@@ -5,6 +5,7 @@
 #include "platform/Form.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
+#include "platform/Windowing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +21,7 @@ void StudioTest::SetUp() {
   prompts = &platform::installScriptedPrompts();
   platform::virtualclock::enable(true);
   platform::audio::forceNullSink(true);  // tests never play out loud
+  platform::resetProgramEnding();  // an earlier test in this process may have ended "the program"
 }
 
 void StudioTest::TearDown() {
@@ -56,8 +58,22 @@ QString StudioTest::settingsText() const {
   return QString::fromUtf8(readFile(platform::settingsFilePath(QStringLiteral("Mellora J4 2.2.2"))));
 }
 
+namespace {
+QtMessageHandler defaultHandler = nullptr;
+
+// The offscreen platform says so each time a window is raised or masked; tests read masks and
+// stacking back from our own layer instead.
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("This plugin does not support")) ||
+      message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+    return;
+  if (defaultHandler) defaultHandler(type, context, message);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  defaultHandler = qInstallMessageHandler(quietHandler);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
