@@ -41,7 +41,7 @@ void saveSetting(const char* key, const QString& value) {
 
 // Shown in the task bar, so a minimized borderless window can always be brought back.
 Form1::Form1() : platform::Form(nullptr, Qt::Window | Qt::FramelessWindowHint) {
-  setWindowTitle(QStringLiteral("Mellora J4"));
+  setWindowTitle(QStringLiteral("Mellora"));
   MusicBox = new platform::PictureBox(this);
   MusicBox->setObjectName(QStringLiteral("MusicBox"));
   Beatbox = new platform::PictureBox(this);
@@ -121,8 +121,8 @@ void Form1::Form_Load() {
   pal.setColor(QPalette::Window, QColor(207, 207, 207));
   setPalette(pal);
   setAutoFillBackground(true);
-  // 21.
-  if (Modwindow::XPInterface()) {
+  // 21. A stored text that is not a truth value gives the "3D stylized" pictures.
+  if (settingFlag("XPInterface", false, true)) {
     for (size_t i = 0; i < Winedge.size(); ++i) {
       Winedge[i]->SetPicture(Image2[i]->Picture());
       Winedge[i]->resize(20, 32);
@@ -140,7 +140,7 @@ void Form1::Form_Load() {
   openerF::unloadForm();
   platform::DoEvents();
   // 26., 27. A stored number that does not convert leaves that side as it is.
-  const QRect screen = platform::availableArea(this);
+  const QRect screen = platform::screenArea(this);
   const int screenW = screen.width() * 15, screenH = screen.height() * 15;
   Move(settingInt("form1 left", Left(), 100), settingInt("form1 top", Top(), 200),
        settingInt("form1 width", Width(), screenW - 200), settingInt("form1 Height", Height(), screenH - 400));

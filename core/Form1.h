@@ -122,6 +122,11 @@ class Form1 : public platform::Form, public platform::DefaultInstance<Form1> {
   double PlayDue = 0;       // stopwatch time at which the next column sounds
   double StrumSeconds = 0;  // strum waits of the column being sounded
   bool RunColumns(int32_t& columnsPlayed);
+  // Starts the grid of a play or of a loop's new pass. The stopwatch is restarted only when no
+  // other play is waiting on it: a selection played from inside a play's event pumping keeps it.
+  bool StartPlayClock(bool restart);
+  int16_t PlayDepth = 0;    // plays whose column loops are on the call stack
+  int32_t PlayStarts = 0;   // plays begun; a change tells a running play another one took over
   void ReleaseLastNotes();
   void WaitForColumn();
   void ScheduleNextColumn();

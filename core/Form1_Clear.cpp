@@ -8,7 +8,7 @@ namespace {
 // Moves the view to column 0 without the scroll handler repainting in between.
 void scrollToStart(Form1& f) {
   f.SuppressScrollRedraw = -1;
-  if (f.HScroll1) f.HScroll1->SetValue(std::min(f.HScroll1->Min(), f.HScroll1->Max()));
+  if (f.HScroll1) f.HScroll1->SetValue(f.HScroll1->Min());
   f.SuppressScrollRedraw = 0;
 }
 }  // namespace

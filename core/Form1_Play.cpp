@@ -132,7 +132,7 @@ bool Form1::StartSelectionPass() {
 
 void Form1::PlaySong2() {
   if (!StartSongPass(true)) return;
-  if (mStopWatch::StartWatch(WatchIndex) != 0) {
+  if (StartPlayClock(false)) {
     if (RunColumns(PlayedColumnCount)) {
       midiOutReset(MidiOutHandle);
       ForgetSentKeys();
@@ -168,7 +168,7 @@ void Form1::PlaySelection() {
     PlayingSelection = 0;
     return;
   }
-  if (mStopWatch::StartWatch(WatchIndex) != 0) {
+  if (StartPlayClock(false)) {
     if (RunColumns(SelectionColumnCount)) {
       // No device reset here; what this play sounded is released all the same.
       for (int16_t t = 0; t < TrackCount; ++t) {
@@ -192,12 +192,32 @@ void Form1::PlaySelection() {
   EnableControls();
 }
 
+bool Form1::StartPlayClock(bool restart) {
+  if (!restart) ++PlayStarts;
+  double start = 0;
+  if (PlayDepth - (restart ? 1 : 0) > 0) {
+    start = mStopWatch::WatchElapsed(WatchIndex);
+    if (start < 0) return false;
+  } else if (mStopWatch::StartWatch(WatchIndex) == 0) {
+    return false;
+  }
+  PlayDue = start + StepSeconds;
+  StrumSeconds = 0;
+  return true;
+}
+
 // Sounds one column a period until the play ends; true when a pause request stopped it.
 bool Form1::RunColumns(int32_t& columnsPlayed) {
-  PlayDue = StepSeconds;
+  const int32_t play = PlayStarts;
+  ++PlayDepth;
   while (Playing != 0) {
     WaitForColumn();
-    if (StopRequest == -1) return true;
+    // A play begun inside this wait has run and ended this one too: no further column sounds.
+    if (PlayStarts != play) break;
+    if (StopRequest == -1) {
+      --PlayDepth;
+      return true;
+    }
     PlayDue += StepSeconds;
     StrumSeconds = 0;
     PlayNotes();
@@ -209,16 +229,18 @@ bool Form1::RunColumns(int32_t& columnsPlayed) {
     platform::DoEvents();
     ScheduleNextColumn();
   }
-  WaitForColumn();  // the last column sounds for a full period
+  if (PlayStarts == play) WaitForColumn();  // the last column sounds for a full period
+  --PlayDepth;
   return false;
 }
 
-// Note-offs for the note each shown track sounded last.
+// Note-offs for the note each shown track sounded last, also one a refused loop pass forgot.
 void Form1::ReleaseLastNotes() {
   for (int16_t t = 0; t < TrackCount; ++t) {
-    if (trackHidden(t) || LastCell[static_cast<size_t>(t)] < 0) continue;
+    const size_t k = static_cast<size_t>(t);
+    if (trackHidden(t) || (LastCell[k] < 0 && SentKeys[k].empty())) continue;
     NoteTrack = t;
-    int16_t row = static_cast<int16_t>(LastCell[static_cast<size_t>(t)] % 1000);
+    int16_t row = static_cast<int16_t>(LastCell[k] >= 0 ? LastCell[k] % 1000 : 0);
     StopNote(row);
   }
 }
@@ -297,10 +319,13 @@ void Form1::AdvancePlayCursor() {
       Playing = 0;
     } else if (ShowPlayPosition != 0) {
       const bool selection = PlayingSelection != 0;
+      const float period = StepSeconds;
       const bool ready = selection ? StartSelectionPass() : StartSongPass(false);
-      if (!ready || mStopWatch::StartWatch(WatchIndex) == 0) Playing = 0;
-      PlayDue = StepSeconds;
-      StrumSeconds = 0;
+      if (!ready || !StartPlayClock(true)) {
+        // The play ends after the last column's own period; a refused one may never end.
+        Playing = 0;
+        StepSeconds = period;
+      }
     } else {
       PlayColumn = PlayingSelection != 0 ? StartMark : 0;
     }

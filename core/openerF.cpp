@@ -79,7 +79,7 @@ void openerF::Form_Load() {
   setWindowTitle(QStringLiteral("Mellora J4"));
   QCoreApplication::setApplicationName(QStringLiteral("Mellora J4"));
   QDir::setCurrent(platform::programFolder());
-  const QRect screen = platform::availableArea(this);
+  const QRect screen = platform::screenArea(this);
   move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
   Image3->setGeometry(0, 0, ScaleWidth(), ScaleHeight());
   Modwindow::SetRoundRegion(this);

@@ -259,7 +259,10 @@ void Form1::DrawNoteRuler() {
   RulerTexts.assign(static_cast<size_t>(std::max<int>(0, ViewRows + 1)), QString());
   for (int i = 0; i <= ViewRows; ++i) {
     const int row = ViewTop + i;
-    if (row < 0 || row > 127) continue;  // no such pitch row
+    if (row < 0 || row > 127) {  // no such pitch row: no band either
+      if (static_cast<size_t>(i) < Module1::SharpRows.size()) Module1::SharpRows[static_cast<size_t>(i)] = 0;
+      continue;
+    }
     const QString& name = Module1::NoteNames[static_cast<size_t>(row)];
     const int y0 = i * lh;
     int32_t colour = kRulerText;

@@ -157,7 +157,7 @@ Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
     TrackHide[i] = new platform::CheckBox(frame);
     TrackHide[i]->setObjectName(QStringLiteral("TrackHide%1").arg(i));
     TrackHide[i]->setGeometry(px(buttonX[i] + 15), px(240 + 315), px(330), px(300));
-    if (i != 1 && i != 9) TrackHide[i]->setToolTip(QStringLiteral("Hide this channel"));
+    if (i != 1) TrackHide[i]->setToolTip(QStringLiteral("Hide this channel"));
     buttonStyle(TrackHide[i], platform::RGB(255, 255, 255));
     TrackHide[i]->setEnabled(false);
     TrackHide[i]->Click = [this, idx] { TrackHide_Click(idx); };
@@ -250,6 +250,8 @@ Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   TempoLabel->setToolTip(QStringLiteral("Tempo (playing speed)"));
   TempoLabel->setGeometry(px(6050), px(90), px(500), px(255));
   TempoLabel->SetCaption(QStringLiteral("100"));
+  // Every assignment sets the tempo, also one that repeats the caption shown.
+  TempoLabel->changeOnEveryAssignment = true;
   TempoLabel->Change = [this] { TempoLabel_Change(); };
   auto* tempoPanel = new QWidget(panel2);
   tempoPanel->setGeometry(px(4000), px(360), px(1665), px(255));
@@ -335,9 +337,11 @@ void Form3::Form_Load() {
   Combo2->Clear();
   Combo2->SetText(QStringLiteral("MIDI Mapper"));  // shown as text only: the list is still empty
   Combo2->AddItem(QStringLiteral("MIDI Mapper"));
+  // One entry per device, also when its name cannot be read: entry d + 1 must stay device d.
   for (int32_t d = 0; d < DeviceCount; ++d) {
     MidiOutCaps caps;
-    if (midiOutGetDevCaps(d, caps) == MMSYSERR_NOERROR) Combo2->AddItem(caps.szPname);
+    midiOutGetDevCaps(d, caps);
+    Combo2->AddItem(caps.szPname);
   }
   SavedDevice = platform::settingToInt(setting("Devices", QStringLiteral("0")), 0);
   if (SavedDevice >= -1 && SavedDevice + 1 < Combo2->ListCount()) Combo2->SetListIndex(SavedDevice + 1);
@@ -413,7 +417,10 @@ bool Form3::eventFilter(QObject* watched, QEvent* e) {
       const auto idx = static_cast<int16_t>(i);
       const float x = static_cast<float>(me->position().x()), y = static_cast<float>(me->position().y());
       const int shift = platform::shiftCode(me->modifiers());
-      if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+      // The second press of a double-click comes as a press and then a double-click event:
+      // only the press is a MouseDown.
+      if (type == QEvent::MouseButtonDblClick) return true;
+      if (type == QEvent::MouseButtonPress)
         TrackSel_MouseDown(idx, platform::mouseButtonCode(me->button()), shift, x, y);
       else if (type == QEvent::MouseButtonRelease)
         TrackSel_MouseUp(idx, platform::mouseButtonCode(me->button()), shift, x, y);

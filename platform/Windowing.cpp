@@ -130,6 +130,12 @@ QRect availableArea(const QWidget* w) {
   return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+QRect screenArea(const QWidget* w) {
+  QScreen* s = w ? w->screen() : nullptr;
+  if (!s) s = QGuiApplication::primaryScreen();
+  return s ? s->geometry() : QRect(0, 0, 1024, 768);
+}
+
 void raiseWindow(QWidget* w) {
   if (!w) return;
   if (!headless()) w->raise();

@@ -40,6 +40,8 @@ void restoreWindow(QWidget* w);  // from maximized or minimized
 QRect normalGeometry(const QWidget* w);
 // The available area of the screen the window is on (the primary screen when none).
 QRect availableArea(const QWidget* w = nullptr);
+// The whole of that screen, panels included: what start-up sizes and centres windows by.
+QRect screenArea(const QWidget* w = nullptr);
 
 // Brings a window to the front; the raises are recorded in order for tests.
 void raiseWindow(QWidget* w);

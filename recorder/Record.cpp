@@ -1,6 +1,7 @@
 #include "recorder/Record.h"
 
 #include "core/Module1.h"
+#include "platform/Settings.h"
 
 Record::Record() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   setWindowTitle(QStringLiteral("Recorder"));
@@ -24,6 +25,11 @@ void Record::Form_Load() { Module1::RecorderShown = -1; }
 void Record::Form_Unload(int16_t& Cancel) {
   (void)Cancel;
   Module1::RecorderShown = 0;
+  Module1::CloseMidiOut();
+  // A recording of the score may have turned the play position off; the user's choice returns.
+  const QString shown = GetSetting(Module1::AppName, Module1::Section, QStringLiteral("Playing position"),
+                                   QStringLiteral("True"));
+  Module1::ShowPlayPosition = platform::settingToBool(shown, Module1::ShowPlayPosition != 0) ? -1 : 0;
 }
 
 void Record::Form_Activate() {

@@ -84,6 +84,13 @@ TEST_F(SetupTest, ClearAllWithTheToolbarHiddenKeepsIt) {
   EXPECT_EQ(Tempo, 150);
   EXPECT_EQ(f1->TracksUsed, 1);
   EXPECT_TRUE(take().empty());  // nothing is sent
+
+  // A view wider than the score inverts the bar: its start is still its Min.
+  f1->HScroll1->SetMin(5);
+  f1->HScroll1->SetMax(2);
+  f1->HScroll1->SetValue(3);
+  f1->ClearAll();
+  EXPECT_EQ(f1->HScroll1->Value(), 5);
 }
 
 TEST_F(SetupTest, NewScoreKeepsVelocitiesTempoAndChordBoxes) {

@@ -45,6 +45,12 @@ TEST_F(MidiDeviceTest, FallbacksOfTheStoredDevice) {
             (QStringList{"open 2 failed", "open 3", "open 2 failed", "open 0", "open -1", "msg C9"}));
   EXPECT_EQ(GetSetting(AppName, Section, QStringLiteral("Devices")), QStringLiteral("-1"));
   EXPECT_EQ(f3->Combo2->ListIndex(), 0);
+  // Device 3 is let go at once; each retry resets and closes the handle first.
+  const QStringList lines = dev->lines();
+  const int from = static_cast<int>(lines.indexOf(QStringLiteral("open 3")));
+  ASSERT_GE(from, 0);
+  EXPECT_EQ(lines.mid(from, 7),
+            (QStringList{"open 3", "reset", "close", "open 2 failed", "reset failed", "close failed", "open 0"}));
 
   // Above 8 nothing more is tried.
   dev = &platform::midi::installScripted({"Synth"}, {9});
@@ -63,9 +69,16 @@ TEST_F(MidiDeviceTest, FallbacksOfTheStoredDevice) {
 
 TEST_F(MidiDeviceTest, StopAllSoundEndsThePlayAndCloseMidiOutCloses) {
   Playing = -1;
+  CurrentTrack = 0;
+  MelodyInstrument = 24;
+  MelodyInstrumentName = QStringLiteral("Acoustic Guitar (nylon)");
   f1->Command32_Click();
   EXPECT_EQ(Playing, 0);
   EXPECT_TRUE(dev->lines().contains(QStringLiteral("reset")));
+  // The chosen melodic instrument goes to the current track again, after the reopen.
+  const std::vector<uint32_t> m = dev->messages();
+  ASSERT_GE(m.size(), 3u);
+  EXPECT_EQ(std::vector<uint32_t>(m.end() - 3, m.end()), (std::vector<uint32_t>{176, 8368, 192 + 24 * 256}));
   dev->clear();
   CloseMidiOut();
   EXPECT_EQ(dev->lines(), QStringList{"close"});

@@ -3,6 +3,7 @@
 
 #include "core/Form1.h"
 #include "platform/Clock.h"
+#include "platform/Settings.h"
 #include "recorder/Record.h"
 #include "wizard/Wiz.h"
 #include "tests/core/play_fixture.h"
@@ -175,6 +176,68 @@ TEST_F(SequencerTest, LoopStartsOverWithAndWithoutThePositionDisplay) {
   EXPECT_EQ(f1->PlayingSelection, 0);
 }
 
+TEST_F(SequencerTest, LoopPassRefusedByANewTempoEndsAfterTheLastColumnsPeriod) {
+  // The tempo changes mid-play to one a new pass refuses: the play ends one period after its last
+  // column and releases what still sounds, though the refused pass had forgotten it.
+  struct Case {
+    bool selection;
+    int16_t tempo;
+    int lastColumn;  // the song's end (empty) or the selection's (key 60 still held)
+  };
+  for (const Case& c : {Case{false, 1, 3}, Case{true, 0, 5}}) {
+    SCOPED_TRACE(c.tempo);
+    f1->ClearNoteArrays();
+    note(0, 0, 67, c.selection ? 10 : 3);
+    dev->clear();
+    LoopPlay = -1;
+    ShowPlayPosition = -1;
+    Tempo = 100;
+    const double t0 = now();
+    at(t0 + 1.5 * T100, [&] { Tempo = c.tempo; });
+    if (c.selection) {
+      f1->StartMark = 0;
+      f1->PlayRangeStart = 0;
+      f1->PlayRangeEnd = static_cast<int16_t>(c.lastColumn);
+      Playing = -1;
+      f1->PlaySelection();
+      Playing = 0;
+    } else {
+      f1->PlayAndStop_Click(0);
+    }
+    EXPECT_NEAR(now() - t0, (c.lastColumn + 2) * T100, 1e-3);
+    EXPECT_EQ(Playing, 0);
+    const std::vector<uint32_t> m = dev->messages();
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.back(), off(0, 60));
+  }
+}
+
+TEST_F(SequencerTest, SelectionPlayedDuringAPlayEndsItWithoutFurtherColumns) {
+  ladder(0, 60);
+  double nestedEnd = -1;
+  size_t nestedMessages = 0;
+  at(20.5 * T100, [&] {
+    f1->StartMark = 3;
+    f1->PlayRangeStart = 3;
+    f1->PlayRangeEnd = 6;
+    Playing = -1;
+    f1->PlaySelection();
+    Playing = 0;
+    nestedEnd = now();
+    nestedMessages = dev->messages().size();
+  });
+  f1->PlayAndStop_Click(0);
+  ASSERT_GT(nestedEnd, 0);
+  // The selection's four columns sounded on their own period.
+  EXPECT_NEAR(nestedEnd - 20.5 * T100, 5 * T100, 1e-3);
+  // The interrupted play ends at once, sounding nothing more than its note-offs and the reset.
+  EXPECT_NEAR(now(), nestedEnd, 1e-3);
+  const std::vector<uint32_t> m = dev->messages();
+  for (size_t i = nestedMessages; i < m.size(); ++i) EXPECT_NE(m[i] & 0xF0, 0x90u) << std::hex << m[i];
+  EXPECT_EQ(dev->lines().last(), QStringLiteral("reset"));
+  EXPECT_EQ(Playing, 0);
+}
+
 TEST_F(SequencerTest, TempoWithoutAPlayablePeriodIsRefused) {
   note(0, 0, 67, 1);
   f1->PlayRangeStart = 0;
@@ -270,6 +333,16 @@ TEST_F(SequencerTest, RecorderProgressAndItsStopAtTheEnd) {
   EXPECT_EQ(RecordingPlayback, 0);
   EXPECT_EQ(rec->Status->Caption(), QStringLiteral("Recording Stopped!"));
   EXPECT_EQ(f1->PlayedColumnCount, 0);
+}
+
+TEST_F(SequencerTest, RecorderUnloadClosesTheDeviceAndRestoresThePositionDisplay) {
+  Record::instance();
+  SaveSetting(AppName, Section, QStringLiteral("Playing position"), QStringLiteral("True"));
+  ShowPlayPosition = 0;  // as while it records the score
+  Record::unloadForm();
+  EXPECT_EQ(RecorderShown, 0);
+  EXPECT_EQ(ShowPlayPosition, -1);
+  EXPECT_EQ(dev->lines(), QStringList{"close"});
 }
 
 TEST_F(SequencerTest, NoScoreValueSendsAMalformedMessage) {

@@ -55,7 +55,7 @@ class StartupTest : public StudioTest {
     return GetSetting(Module1::AppName, Module1::Section, QString::fromLatin1(key), QStringLiteral("<none>"));
   }
   static void store(const char* key, const QString& v) { SaveSetting(Module1::AppName, Module1::Section, QString::fromLatin1(key), v); }
-  static QRect screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+  static QRect screen() { return QGuiApplication::primaryScreen()->geometry(); }
 
   platform::shell::Recorder* shell = nullptr;
   platform::midi::ScriptedDevices* dev = nullptr;
@@ -66,6 +66,7 @@ TEST_F(StartupTest, SplashThenMainWindowOnAFreshSettingsFile) {
     bool openerShown = false, waitPointer = false, mainLoaded = true;
     QRect openerGeometry;
     QRegion openerRegion;
+    QString openerCaption;
   } seen;
   platform::virtualclock::at(2.5, [&] {
     seen.openerShown = openerF::isLoaded() && openerF::instance()->isVisible();
@@ -73,6 +74,7 @@ TEST_F(StartupTest, SplashThenMainWindowOnAFreshSettingsFile) {
     seen.mainLoaded = Form1::isLoaded();
     seen.openerGeometry = openerF::instance()->geometry();
     seen.openerRegion = platform::windowRegion(openerF::instance());
+    seen.openerCaption = openerF::instance()->windowTitle();
     openerF::instance()->Label20->Click();  // the link works during the wait
   });
   openerF::instance();
@@ -84,6 +86,7 @@ TEST_F(StartupTest, SplashThenMainWindowOnAFreshSettingsFile) {
   EXPECT_EQ(seen.openerGeometry.x() - screen().x(), (screen().width() - 410) / 2) << "centred";
   EXPECT_EQ(seen.openerRegion.boundingRect(), QRect(0, 0, 410, 351));
   EXPECT_FALSE(seen.openerRegion.contains(QPoint(2, 2))) << "rounded corner";
+  EXPECT_EQ(seen.openerCaption, QStringLiteral("Mellora J4"));
   EXPECT_EQ(shell->requests, QStringList{QStringLiteral(MELLORA_WEB_ADDRESS)});
   EXPECT_GE(platform::virtualclock::now(), Mod2::SplashSeconds);
 
@@ -93,6 +96,7 @@ TEST_F(StartupTest, SplashThenMainWindowOnAFreshSettingsFile) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   Form1* f = Form1::instance();
   EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("Mellora"));
   EXPECT_EQ(f->windowType(), Qt::Window) << "the main window is in the task bar";
   const int W = screen().width() * 15, H = screen().height() * 15;
   EXPECT_EQ(f->geometry(), QRect(100 / 15, 200 / 15, (W - 200) / 15, (H - 400) / 15));
@@ -113,10 +117,13 @@ TEST_F(StartupTest, SplashThenMainWindowOnAFreshSettingsFile) {
   EXPECT_EQ(platform::windowRegion(f).boundingRect(), QRect(QPoint(0, 0), f->size()));
 
   // The MIDI output opens on the first device with its greeting.
+  // With no "Devices" the load opens device 0 and greets it, then gives track 0 its instrument 24.
   const QStringList midi = dev->lines();
-  if (midi.isEmpty()) GTEST_SKIP() << "opening the device at load is not built yet";
-  EXPECT_TRUE(midi.contains(QStringLiteral("open 0"))) << midi.join(QLatin1Char(',')).toStdString();
-  EXPECT_TRUE(midi.contains(QStringLiteral("msg C9")));
+  const int opened = static_cast<int>(midi.indexOf(QStringLiteral("open 0")));
+  ASSERT_GE(opened, 0) << midi.join(QLatin1Char(',')).toStdString();
+  EXPECT_EQ(midi.mid(opened + 1, 4), (QStringList{QStringLiteral("msg C9"), QStringLiteral("msg B0"),
+                                                  QStringLiteral("msg 20B0"), QStringLiteral("msg 18C0")}))
+      << midi.join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(StartupTest, StoredSettingsAreApplied) {
@@ -129,8 +136,13 @@ TEST_F(StartupTest, StoredSettingsAreApplied) {
   store("Intrumentval", QStringLiteral("not a number"));
   store("XPInterface", QStringLiteral("False"));
   store("Form3", QStringLiteral("False"));
+  store("Devices", QStringLiteral("1"));
   openerF::instance();
   Form1* f = Form1::instance();
+  QTest::qWait(20);  // the first activation reopens the device as well
+  const QStringList midi = dev->lines();
+  EXPECT_FALSE(midi.contains(QStringLiteral("open 0"))) << midi.join(QLatin1Char(',')).toStdString();
+  EXPECT_EQ(midi.value(static_cast<int>(midi.indexOf(QStringLiteral("open 1"))) + 1), QStringLiteral("msg C9"));
   if (0.3 * screen().width() > 400) GTEST_SKIP() << "screen too wide for this geometry";
   EXPECT_EQ(f->geometry(), QRect(100, 200, 400, 300));
   EXPECT_TRUE(f->Beatbox->isHidden());
@@ -139,6 +151,14 @@ TEST_F(StartupTest, StoredSettingsAreApplied) {
   EXPECT_EQ(f->TitleBarHeight, 23);
   EXPECT_EQ(f->Winedge[1]->height(), 26) << "3D edge pictures";
   EXPECT_FALSE(Form3::instance()->isVisible());
+}
+
+TEST_F(StartupTest, UnreadableFrameStyleGivesThe3DFrame) {
+  store("XPInterface", QStringLiteral("perhaps"));
+  openerF::instance();
+  Form1* f = Form1::instance();
+  EXPECT_EQ(f->TitleBarHeight, 23);
+  EXPECT_EQ(f->Winedge[1]->height(), 26);
 }
 
 TEST_F(StartupTest, NarrowStoredWindowMovesAndIsStoredAtOnce) {
@@ -262,6 +282,7 @@ TEST_F(StartupTest, KeyboardWindowNeedsADeviceAndItsUnloadEndsTheProgram) {
   ASSERT_EQ(prompts->log.size(), 1u);
   EXPECT_EQ(prompts->log[0].text, QStringLiteral("Unable to detect any midi output devices.\n\nTerminating..."));
   EXPECT_EQ(prompts->log[0].title, QStringLiteral("Mellora J4 - Error"));
+  EXPECT_EQ(prompts->log[0].style, vbCritical);
   EXPECT_FALSE(frmsynth::isLoaded());
   EXPECT_FALSE(platform::programEnding()) << "the program goes on";
 

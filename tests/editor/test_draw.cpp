@@ -30,6 +30,14 @@ bool near(int32_t got, int32_t want, int tol) {
 }
 }  // namespace
 
+TEST_F(TabletTest, PaleColoursAndSelectionBlendAreTheFixedOnes) {
+  const std::array<int32_t, 13> pale{0x00FFC0C0, 0x00FFC0FF, 0x00C0C0FF, 0x00C0FFC0, 0x00FFFFC0,
+                                     0x00FFC0C0, 0x00FFC0FF, 0x00AACCEE, 0x00C0C0FF, 0x00C0FFFF,
+                                     0x00D2FAB8, 0x00FFFFC0, 0x00FFFFC0};
+  EXPECT_EQ(f->PaleColours, pale);
+  EXPECT_EQ(f->SelectionBlend, 0x00640000);
+}
+
 TEST_F(TabletTest, EmptyScoreShowsBandsGridBarLinesAndStaff) {
   f->DrawNoteArray();
   const int y = plainY();
@@ -135,6 +143,13 @@ TEST_F(TabletTest, HeldRunWithoutStartHasNoHead) {
   EXPECT_EQ(tab(5, y), White);                    // no head
   EXPECT_EQ(tab(5 + 4 * 12, y + 5), f->TrackColours[0]);
   EXPECT_EQ(tab(5 + 5 * 12, y + 5), White);  // the note ends at absolute column 6
+  // Its chord ring only when the first visible column itself carries the mark.
+  PolyArray.set(1, 0, 1);
+  f->DrawNoteArray();
+  EXPECT_NE(tab(5, y - 2), f->TrackColours[0]);
+  PolyArray.set(1, 2, 1);
+  f->DrawNoteArray();
+  EXPECT_EQ(tab(5, y - 2), f->TrackColours[0]);
 }
 
 TEST_F(TabletTest, SelectionTintAndStartStripe) {
@@ -156,6 +171,11 @@ TEST_F(TabletTest, SelectionTintAndStartStripe) {
   for (int x = 141; x <= 143; ++x) EXPECT_TRUE(near(tab(x, y), tintedRed, 2)) << x;
   EXPECT_EQ(tab(140, y), White);
   EXPECT_EQ(tab(144, y), Grid);
+  // A start mark on the view's first column puts its stripe left of the tablet.
+  f->StartMark = f->ViewStart;
+  f->DrawNoteArray();
+  EXPECT_EQ(tab(0, y), Bar);
+  EXPECT_EQ(tab(1, y), White);
 
   // A selection reaching past the view tints to the right edge; one of a single column tints
   // one pixel.

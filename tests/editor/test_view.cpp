@@ -56,7 +56,10 @@ TEST_F(TabletTest, LayoutSizesTheViewAndTheScrollRanges) {
   EXPECT_EQ(f->Pic3->width(), 570);
   EXPECT_EQ(f->HScroll1->geometry(), QRect(32, 22 + 281 + 1, 522, 12));
   EXPECT_EQ(f->VScroll1->geometry(), QRect(31 + 522 + 1, 22, 13, 281 - 38));
-  EXPECT_EQ(f->PicX->height(), 280);
+  EXPECT_EQ(f->PicX->geometry(), QRect(1, 22, 30, 280));
+  EXPECT_EQ(f->Picmain->geometry(), QRect(26, f->TitleBarHeight + 40, 570, 320));
+  EXPECT_EQ(f->Pic2->geometry(), QRect(0, 22 + 281 + 1 - 38, 570, 38));  // over the tablet's bottom
+  EXPECT_EQ(f->L7->geometry(), QRect(0, f->HScroll1->y(), 570, 36));
   EXPECT_EQ(f->MusicBox->Image().size(), f->MusicBox->size());
 }
 
@@ -153,6 +156,13 @@ TEST_F(TabletTest, RulerTextsFollowTheRowHeight) {
   EXPECT_EQ(textOf("10D#"), QStringLiteral("       0D"));
   EXPECT_EQ(Module1::SharpRows[static_cast<size_t>(127 - 123)], -1);  // row 4 is 10D#
   EXPECT_TRUE(f->PicX->isVisibleTo(f));
+  // Rows past the score's last pitch row are not sharp (a direct call with such a view).
+  f->ViewTop = 120;
+  Module1::SharpRows[10] = -1;
+  f->DrawNoteRuler();
+  EXPECT_EQ(Module1::SharpRows[10], 0);
+  EXPECT_EQ(f->RulerTexts[10], QString());
+  f->ViewTop = 0;
   // A stored height the staff box would not allow is ignored.
   SaveSetting(Module1::AppName, Module1::Section, QStringLiteral("Line_Height"), QStringLiteral("0"));
   f->DrawNoteRuler();

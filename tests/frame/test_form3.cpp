@@ -1,5 +1,6 @@
 #include "tests/frame/setup_fixture.h"
 
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -32,9 +33,39 @@ TEST_F(SetupTest, LoadStartsTheToolbarAfresh) {
   EXPECT_EQ(f3->TrackSel[4]->toolTip(), QStringLiteral("Channel 4"));  // as designed, until hovered
   EXPECT_EQ(f3->TrackHide[0]->toolTip(), QStringLiteral("Hide this channel"));
   EXPECT_TRUE(f3->TrackHide[1]->toolTip().isEmpty());
+  EXPECT_EQ(f3->TrackHide[9]->toolTip(), QStringLiteral("Hide this channel"));
+  EXPECT_EQ(f3->Image1->toolTip(), QStringLiteral("Move"));
+  EXPECT_EQ(f3->imgTitleClose->toolTip(), QStringLiteral("Close"));
+  EXPECT_EQ(f3->LblTempo->toolTip(), QStringLiteral("Note Volume"));
+  EXPECT_EQ(f3->lblVolume->toolTip(), QStringLiteral("Note Volume"));
   EXPECT_EQ(f3->TempoLabel->toolTip(), QStringLiteral("Tempo (playing speed)"));
   EXPECT_EQ(f3->width(), 500);
   EXPECT_EQ(f3->height(), 136);
+}
+
+TEST_F(SetupTest, ChordTypeEntriesGiveTheirIntervals) {
+  struct Case {
+    const char* caption;
+    int16_t i1, i2, i3;
+  };
+  const Case cases[] = {{"Major (4 note chord: 5C 5E 5G 6C )", 4, 7, 12},
+                        {"Minor (4 note chord: 5C 5D#  5G 6C )", 3, 7, 12},
+                        {"Major 7th (4 note chord: 5C 5E 5G  5B )", 4, 7, 11},
+                        {"Minor 7th (4 note chord: 5C 5D# 5G 5A# )", 3, 7, 10},
+                        {"Minor 7th -5 (4 note chord: 5C 5D 5F# 5A# )", 3, 6, 10},
+                        {"2 Octave combo (2 notes: 5C 4C )", -12, 0, 0},
+                        {"3 Octave combo (3 notes: 5C 4C 6C )", -12, 12, 0}};
+  ASSERT_EQ(f3->Combo3->ListCount(), 7);
+  f3->Ch[0]->SetValue(1);
+  for (int k = 6; k >= 0; --k) {  // from the last, so that every entry is a change
+    const Case& c = cases[k];
+    EXPECT_EQ(f3->Combo3->List(k), QString::fromLatin1(c.caption)) << k;
+    f3->Combo3->SetListIndex(k);
+    EXPECT_EQ(Module1::ChordInterval1, c.i1) << k;
+    EXPECT_EQ(Module1::ChordInterval2, c.i2) << k;
+    EXPECT_EQ(Module1::ChordInterval3, c.i3) << k;
+    EXPECT_EQ(PolyArray.get(1, 321), k + 1) << k;
+  }
 }
 
 TEST_F(SetupTest, SettingsWrittenAtOnceAndAtUnload) {
@@ -172,6 +203,9 @@ TEST_F(SetupTest, TempoSliderGivesMultiplesOfFourFromZeroTo400) {
   ASSERT_GT(lines.size(), 27);
   EXPECT_EQ(lines[26], QStringLiteral(" 400 "));
   // A caption set elsewhere (a score file) sets the tempo too.
+  f3->TempoLabel->SetCaption(QStringLiteral("120"));
+  EXPECT_EQ(Module1::Tempo, 120);
+  Module1::Tempo = 77;  // changed elsewhere: the same caption once more still sets it
   f3->TempoLabel->SetCaption(QStringLiteral("120"));
   EXPECT_EQ(Module1::Tempo, 120);
   f3->TempoLabel->SetCaption(QStringLiteral("fast"));
@@ -356,12 +390,38 @@ TEST_F(SetupTest, PercussionPickSendsNoProgramChange) {
 }
 
 TEST_F(SetupTest, PickerResultOfTheWrongKindIsRefused) {
-  Module1::PercussionInstrument = 60;  // a melodic value left by another window
+  // Values of the wrong kind left by another window; OK changes neither.
+  Module1::PercussionInstrument = 60;
   whenPickerShows([](FrmInst* p) { p->CmdOk_Click(); });
   f3->LblInst2_DblClick();
-  ASSERT_EQ(prompts->log.size(), 1u);
+  FrmInst::unloadForm();  // the next show starts from the variables again
+  Module1::MelodyInstrument = 140;
+  Module1::MelodyInstrumentName = QStringLiteral("Low Tom");
+  whenPickerShows([](FrmInst* p) { p->CmdOk_Click(); });
+  f3->LblInst1_DblClick();
+  ASSERT_EQ(prompts->log.size(), 2u);
   EXPECT_EQ(prompts->log[0].text, QStringLiteral("This is Not a percussion instrument"));
+  EXPECT_EQ(prompts->log[1].text, QStringLiteral("This is a percussion instrument"));
   EXPECT_TRUE(take().empty());
+  EXPECT_TRUE(f3->LblInst1->Caption() != QStringLiteral("Low Tom"));
+}
+
+TEST_F(SetupTest, DoubleClickOnAChannelButtonIsTwoPressesNotThree) {
+  QWidget* b = f3->TrackSel[2];
+  const QPointF at(5, 5);
+  auto send = [&](QEvent::Type type) {
+    QMouseEvent e(type, at, b->mapToGlobal(at), Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(b, &e);
+  };
+  // What a double-click delivers: press, release, press, double-click, release.
+  for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                         QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+    send(t);
+  // Each press applies the instrument twice, each release (the channel label's click) three times.
+  const std::vector<uint32_t> m = take();
+  EXPECT_EQ(m.size(), 3u * (2 + 3) * 2);
+  EXPECT_EQ(Module1::CurrentTrack, 2);
 }
 
 // Pictures of the toolbar's three tabs and of the picker, for a person to look at:
