@@ -15,8 +15,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   // The opener's load runs the whole start-up: checks, splash, main window.
   openerF::instance();
-  int rc = 0;
-  if (!platform::programEnding()) rc = QApplication::exec();
+  const int rc = platform::runMainLoop();
   // Windows a late handler loaded again after the shutdown go as well, before the application.
   for (int guard = 0; guard < 64 && !platform::loadedForms().empty(); ++guard) {
     platform::Form* f = platform::loadedForms().back();

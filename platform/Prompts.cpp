@@ -79,7 +79,8 @@ class RealPrompts : public Prompts {
     PumpScope scope;
     QFileDialog dlg(r.owner, r.title, r.folder, dialogFilter(r));
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // A typed name of a missing file comes back too; the callers decide what it means.
+    dlg.setFileMode(QFileDialog::AnyFile);
     if (r.save && !r.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
     // Patterns match without regard to case, as users of other desktops expect.
     dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);

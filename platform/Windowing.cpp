@@ -206,9 +206,26 @@ void releaseProgramLock() {
   otherCopy().reset();
 }
 
+namespace {
+bool& mainLoopRunning() {
+  static bool running = false;
+  return running;
+}
+}  // namespace
+
 void endProgram() {
   ending() = true;
-  QCoreApplication::exit(0);
+  // Only the main loop is told to stop: without one (during the start, or in tests) a quit
+  // request would outlive it and end every later modal loop at once.
+  if (mainLoopRunning()) QCoreApplication::exit(0);
+}
+
+int runMainLoop() {
+  if (ending()) return 0;
+  mainLoopRunning() = true;
+  const int rc = QCoreApplication::exec();
+  mainLoopRunning() = false;
+  return rc;
 }
 
 bool programEnding() { return ending(); }

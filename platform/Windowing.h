@@ -77,6 +77,8 @@ void releaseProgramLock();
 // Handlers and loops test programEnding() to stop early.
 void endProgram();
 bool programEnding();
+// Runs the program's main event loop unless the program already ended during its start.
+int runMainLoop();
 void resetProgramEnding();  // tests
 
 }  // namespace platform

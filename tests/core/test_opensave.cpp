@@ -1,6 +1,9 @@
 // The file dialogs and the open and save commands, answered by the scripted prompts.
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "core/Form1.h"
 #include "core/ScoreFile.h"
@@ -68,6 +71,80 @@ TEST_F(DialogTest, RequestsAndAnswers) {
   EXPECT_EQ(prompts->log[1].kind, PromptRecord::OpenFile);
   EXPECT_FALSE(prompts->log[1].dialog.overwritePrompt);
   EXPECT_EQ(prompts->log[1].dialog.filters, (std::vector<std::pair<QString, QString>>{{"Score Files (*.sng) ", "*.sng"}}));
+}
+
+namespace {
+// Answers the real file dialog from a timer once it is up (one answerer alive per dialog): picks
+// filter `filter` (1-based), types `name` and accepts, or cancels when `name` is empty. Anything
+// else that turns up modal (a refusal's message box) is closed and a dialog that refused the
+// answer is cancelled, so the test never waits for a person.
+struct RealDialogAnswer {
+  QString name;
+  int filter;
+  bool answered = false;
+  QStringList shownFilters, shownSelection;
+  QString shownTitle, shownFolder;
+  QTimer timer;
+  RealDialogAnswer(QString typed, int chosenFilter) : name(std::move(typed)), filter(chosenFilter) {
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [this] { step(); });
+    timer.start();
+  }
+  void step() {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w) return;
+    auto* d = qobject_cast<QFileDialog*>(w);
+    if (!d) {
+      w->close();
+      return;
+    }
+    if (answered || name.isEmpty()) {
+      answered = true;
+      d->reject();
+      return;
+    }
+    answered = true;
+    shownFilters = d->nameFilters();
+    shownSelection = d->selectedFiles();
+    shownTitle = d->windowTitle();
+    shownFolder = d->directory().absolutePath();
+    d->selectNameFilter(shownFilters.value(filter - 1));
+    d->selectFile(name);
+    // Queued, so that a refusal's message box shows with this timer free to close it; the
+    // dialog's own checks run as for its Open or Save button.
+    QMetaObject::invokeMethod(d, [d] { static_cast<QDialog*>(d)->accept(); }, Qt::QueuedConnection);
+  }
+};
+}  // namespace
+
+TEST_F(DialogTest, RealDialogGivesTheTypedNameAndTheChosenFilter) {
+  platform::setPrompts(nullptr);
+  prompts = nullptr;
+  const QString filter = "Midi(*.mid)|*.mid|score(*.sng)|*.sng";
+  struct Case { QString typed; int filter; QString result; int16_t saveAsType; };
+  for (const Case& c : {Case{tempPath("tune"), 1, tempPath("tune"), 1}, Case{tempPath("tune"), 2, tempPath("tune"), 0},
+                        Case{"", 1, "", 0}}) {
+    RealDialogAnswer a(c.typed, c.filter);
+    SaveAsType = 9;
+    EXPECT_EQ(clsDialog().SaveDialog(nullptr, filter, "Save music file", dir->path()), c.result);
+    EXPECT_EQ(SaveAsType, c.saveAsType) << c.filter;
+    if (c.typed.isEmpty()) continue;
+    EXPECT_EQ(a.shownFilters, QStringList({"Midi(*.mid)", "score(*.sng)"}));
+    EXPECT_EQ(a.shownTitle, "Save music file");
+    EXPECT_EQ(a.shownFolder, QDir(dir->path()).absolutePath());
+  }
+
+  {
+    RealDialogAnswer withDefault(tempPath("b.wav"), 1);
+    EXPECT_EQ(clsDialog().SaveDialog1(nullptr, "Wave|*.wav", "Save", dir->path(), "a longer default name.wav"),
+              tempPath("b.wav"));
+    EXPECT_EQ(withDefault.shownSelection, QStringList{tempPath("a longer default name.wav")});
+  }
+  // The open dialog takes a typed name of a file that does not exist; the caller decides.
+  RealDialogAnswer missing(tempPath("missing.sng"), 1);
+  EXPECT_EQ(clsDialog().OpenDialog(nullptr, "Score Files (*.sng) |*.sng|", "Open Score File", dir->path()),
+            tempPath("missing.sng"));
+  EXPECT_EQ(missing.shownFilters, QStringList{"Score Files (*.sng)"});
 }
 
 class OpenSaveTest : public StudioTest {
@@ -218,12 +295,14 @@ TEST_F(OpenSaveTest, UnwritableFolderIsToldAndTheOldFileStays) {
 }
 
 namespace {
-// Notes whether the recorder and the wizard were on top while the dialog was open.
+// Notes whether the recorder and the wizard were on top, and whether visible, while the dialog
+// was open.
 class WatchingPrompts : public platform::ScriptedPrompts {
  public:
-  std::vector<std::pair<bool, bool>> onTopDuringDialog;
+  std::vector<std::pair<bool, bool>> onTopDuringDialog, visibleDuringDialog;
   FileDialogAnswer fileDialog(const platform::FileDialogRequest& request) override {
     onTopDuringDialog.emplace_back(platform::isAlwaysOnTop(Record::instance()), platform::isAlwaysOnTop(Wiz::instance()));
+    visibleDuringDialog.emplace_back(Record::instance()->isVisible(), Wiz::instance()->isVisible());
     return ScriptedPrompts::fileDialog(request);
   }
 };
@@ -244,6 +323,25 @@ TEST_F(OpenSaveTest, RecorderAndWizardStepBackForTheSaveDialog) {
   EXPECT_FALSE(f->mSaveAs_Click());
   EXPECT_TRUE(f->mSaveAs_Click());
   EXPECT_EQ(watch.onTopDuringDialog, (std::vector<std::pair<bool, bool>>{{false, false}, {false, false}}));
+  EXPECT_EQ(watch.visibleDuringDialog, (std::vector<std::pair<bool, bool>>{{true, true}, {true, true}}));
   EXPECT_TRUE(platform::isAlwaysOnTop(Record::instance()));
   EXPECT_TRUE(platform::isAlwaysOnTop(Wiz::instance()));
+
+  // The toolbars hide the tool windows around the command: taking the windows off the top and
+  // back must neither show them during the dialog nor leave them off the top afterwards.
+  watch.fileAnswers.push_back(FileDialogAnswer{});
+  HideToolWindows();
+  f->mSaveAs_Click();
+  RestoreToolWindows();
+  EXPECT_EQ(watch.visibleDuringDialog.back(), std::make_pair(false, false));
+  EXPECT_EQ(watch.onTopDuringDialog.back(), std::make_pair(false, false));
+  for (QWidget* w : {static_cast<QWidget*>(Record::instance()), static_cast<QWidget*>(Wiz::instance())}) {
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(platform::isAlwaysOnTop(w));
+  }
+  // The open command leaves the windows to its callers.
+  answer(tempPath("none.sng"));
+  f->Command33_Click();
+  EXPECT_EQ(watch.onTopDuringDialog.back(), std::make_pair(true, true));
+  EXPECT_EQ(watch.visibleDuringDialog.back(), std::make_pair(true, true));
 }
