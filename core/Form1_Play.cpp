@@ -320,6 +320,9 @@ void Form1::AdvancePlayCursor() {
     } else if (ShowPlayPosition != 0) {
       const bool selection = PlayingSelection != 0;
       const float period = StepSeconds;
+      // A note still held at the end of the range would sound on into the next pass, whose
+      // start forgets the last cells: release it now.
+      ReleaseLastNotes();
       const bool ready = selection ? StartSelectionPass() : StartSongPass(false);
       if (!ready || !StartPlayClock(true)) {
         // The play ends after the last column's own period; a refused one may never end.

@@ -176,6 +176,32 @@ TEST_F(SequencerTest, LoopStartsOverWithAndWithoutThePositionDisplay) {
   EXPECT_EQ(f1->PlayingSelection, 0);
 }
 
+TEST_F(SequencerTest, ANoteHeldOverTheRangeEndIsReleasedBeforeTheNextPass) {
+  note(0, 2, 60, 6);  // sounds from column 2 to 7, past the range end
+  LoopPlay = -1;
+  ShowPlayPosition = -1;
+  f1->StartMark = 2;
+  f1->PlayRangeStart = 2;
+  f1->PlayRangeEnd = 4;
+  const double t0 = now();
+  at(t0 + 5.5 * T100, [] { Playing = 0; });
+  Playing = -1;
+  f1->PlaySelection();
+  Playing = 0;
+  // Every note-on of the key is preceded by the release of the one before.
+  int sounding = 0;
+  for (uint32_t m : dev->messages()) {
+    if (m == on(0, 67, 127)) {
+      EXPECT_EQ(sounding, 0) << "the key was struck again while still sounding";
+      ++sounding;
+    } else if (m == off(0, 67)) {
+      sounding = 0;
+    }
+  }
+  EXPECT_EQ(noteOns().size(), 2u);
+  EXPECT_EQ(sounding, 0);
+}
+
 TEST_F(SequencerTest, LoopPassRefusedByANewTempoEndsAfterTheLastColumnsPeriod) {
   // The tempo changes mid-play to one a new pass refuses: the play ends one period after its last
   // column and releases what still sounds, though the refused pass had forgotten it.
