@@ -132,6 +132,11 @@ void Form1::LayoutTitleBar() {
 
 void Form1::resizeEvent(QResizeEvent* e) {
   platform::Form::resizeEvent(e);
+  // The frame follows every change of size, also one the desktop makes (a tiling key, say),
+  // not only the grips' and the maximize button's.
+  const int16_t grips = Modwindow::GripsShown == 1 ? -1 : 0;
+  if (Modwindow::XPInterface()) Modwindow::LayoutEdgesXP(this, grips);
+  else Modwindow::LayoutEdges3D(this, grips);
   LayoutTitleBar();
 }
 

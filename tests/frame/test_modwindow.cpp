@@ -131,6 +131,17 @@ TEST_F(FrameTest, GripResizeAppliesOnReleaseAndLaysOutTheFrame) {
   EXPECT_EQ(platform::windowRegion(f).boundingRect(), QRect(0, 0, 600, 400));
 }
 
+TEST_F(FrameTest, FrameFollowsAChangeOfSizeTheDesktopMakes) {
+  setXP(true);
+  Form1* f = Form1::instance();
+  f->Show();
+  f->resize(640, 480);  // as a tiling key of the desktop would
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f->Winedge[7]->x(), 640 - 20);
+  EXPECT_EQ(f->Winedge[5]->geometry(), QRect(15, 480 - 30, 610, f->Winedge[5]->height()));
+  EXPECT_EQ(platform::windowRegion(f).boundingRect(), QRect(0, 0, 640, 480));
+}
+
 TEST_F(FrameTest, MaximizeAndRestoreSwapTheButtonPicture) {
   Form1* f = Form1::instance();
   f->setGeometry(40, 50, 500, 350);
