@@ -49,6 +49,7 @@ Form1::Form1() : platform::Form(nullptr, Qt::Window | Qt::FramelessWindowHint) {
   createTabletControls();
   createChannelLabels();
   createFrameControls();
+  createMouseHandlers();
 }
 
 void Form1::Form_Load() {

@@ -13,7 +13,10 @@
 //   editor/Form1_Draw.cpp   tablet rendering
 //   editor/Form1_View.cpp   view geometry, scrolling, note ruler
 //   editor/Form1_Channels.cpp channel and instrument selection
-//   frame/Form1_Frame.cpp   frame handlers, title bar, toolbar
+//   editor/Form1_Columns.cpp  column editing commands
+//   editor/Form1_Polynote.cpp polynote (chord) strip
+//   frame/Form1_Frame.cpp   frame handlers, title bar
+//   frame/Form1_Toolbar.cpp main toolbar and help
 // Each area declares its members in its own section below.
 #include <QString>
 #include <QImage>
@@ -84,9 +87,6 @@ class Form1 : public platform::Form, public platform::DefaultInstance<Form1> {
   // Semitones above the root of chord notes 2, 3 and 4, by chord type 0..7.
   static constexpr int16_t PolyChordTable[8][3] = {{0, 0, 0},  {4, 7, 12}, {3, 7, 12}, {4, 7, 11},
                                                    {3, 7, 10}, {3, 6, 10}, {-12, 0, 0}, {-12, 12, 0}};
-  // Pressed and current view column of the tablet's mouse editing (set by its handlers).
-  int16_t MouseColumn = 0;
-  int16_t PressColumn = 0;
   // The keys each track's played note sent, with their channel, so that its note-off releases
   // exactly those whatever the shared intervals or the instrument became meanwhile.
   struct SentKey {
@@ -215,6 +215,73 @@ class Form1 : public platform::Form, public platform::DefaultInstance<Form1> {
   std::vector<platform::Label*> TopBar;
   platform::Label* newBarLabel();
 
+  // ==== Column editing commands and polynote strip (editor/Form1_Columns.cpp, editor/Form1_Polynote.cpp)
+  void copyIt();
+  void CopySelectedArea();
+  void CutBut_Click();
+  void PasteBut_Click();
+  void PasteIntoBut_Click();
+  // "Insert # Space(s) ": the count typed in the editing toolbar's spaces box (Form2.Text1).
+  void InsertColumnBut_Click();
+  void InsertColumnBut_Click(const QString& spacesText);
+  // Opens a gap of count columns at StartMark; false (nothing changed) when notes would be pushed
+  // past the score's last column or the count or start mark make no sense.
+  bool InsertColumns(int16_t& count);
+  void CopyNotes(int16_t Startit, int16_t Endit);
+  void Command6_Click();
+  void CopyPattern();
+  void RepeatPaste(int16_t first, int16_t last);
+  int16_t ClipLastColumn = 0;
+  int16_t ClipTrack = 0;
+  // Clip rows a copy filled; rows no copy filled are never pasted.
+  std::array<bool, 16> ClipRowFilled{};
+  void DrawPolynoteStrip();
+  void Pic3_MouseDown(int Button, int Shift, float X, float Y);
+  void Pic3_MouseMove(int Button, int Shift, float X, float Y);
+  void Pic3_MouseUp(int Button, int Shift, float X, float Y);
+  void Pic3_LostFocus();
+  void GetNoteLength(float Thisnote);
+  void DrawPolynote(float Thisnote);
+  // Wires the strip's events; the tablet area calls it once the strip exists.
+  void createPolynoteStrip();
+  int16_t StripLastButton = 0;   // last move that acted: a repeat over the same column is skipped
+  int32_t StripLastColumn = -1;
+
+  // ==== Tablet mouse editing and percussion tableau (editor/Form1_Mouse.cpp, editor/Form1_Beat.cpp)
+  // Button: 1 left, 2 right (0 none on a move); Shift ignored; X, Y in pixels of the box.
+  void FunctionBut_Click(int16_t Index);  // edit mode 0 draw, 1 start mark, 2 select
+  void MusicBox_GotFocus();
+  void MusicBox_MouseDown(int Button, int Shift, float X, float Y);
+  void MusicBox_MouseMove(int Button, int Shift, float X, float Y);
+  void MusicBox_MouseUp(int Button, int Shift, float X, float Y);
+  void GetNoteLetter(int16_t cell);  // into PointerNoteLetter
+  // Save and restore a 15-pixel row strip, or the whole tablet, through SwapScreen.
+  void GetRow(int16_t row);
+  void PutRow(int16_t row);
+  void GetBox();
+  void PutBox();
+  void Beatbox_GotFocus();
+  void Beatbox_LostFocus();
+  void Beatbox_MouseDown(int Button, int Shift, float X, float Y);
+  void Beatbox_MouseMove(int Button, int Shift, float X, float Y);
+  void Beatbox_MouseUp(int Button, int Shift, float X, float Y);
+  int16_t EditMode = 0;
+  // One gesture on the tablet or the tableau, shared by both.
+  int16_t MousePressed = 0;
+  int16_t MouseColumn = 0;     // view column of the press (a release overwrites it)
+  int16_t MouseRow = 0;        // view row (tablet) or lane (tableau) of the press
+  int16_t AnchorColumn = 0;
+  int16_t DragColumn = 0;
+  int16_t LastDragColumn = 0;
+  int16_t PressColumn = 0;     // column whose notes StopColumnNotes releases
+  int16_t LastPointerRow = 0;  // tableau lane of the previous move
+  QString PointerNoteLetter;
+  void RightClickAction();  // a draw-mode right press: erase or chord mark
+  // The popup menus of a right press (1 main, 2 Edit).
+  void TabletPopup(int16_t Index);
+  // Wires the tablet's and the tableau's events; the constructor calls it.
+  void createMouseHandlers();
+
   // ==== Channel and instrument selection (editor/Form1_Channels.cpp)
   // Makes a track current everywhere (main window, setup toolbar, instrument sent).
   void Label8_Click(int16_t Index);
@@ -270,6 +337,28 @@ class Form1 : public platform::Form, public platform::DefaultInstance<Form1> {
   platform::ImageBox* imgTitleRestore = nullptr;   // hidden: the restore picture
   platform::ImageBox* toolbMenu = nullptr;         // the main toolbar's strip
   QPoint ResizeStartPoint;                         // screen point of the last grip press
+  // Main toolbar (frame/Form1_Toolbar.cpp). Button i (1..15) is the flat icon ImgPic[i] and the
+  // raised button Cmd2[i] over it, shown while the pointer is on the icon; ImgPic[0] lies
+  // outside the strip and has no button.
+  void Cmd2_Click(int16_t Index);
+  void Cmd2_MouseDown(int16_t Index, int Button, int Shift, float X, float Y);
+  void Cmd2_MouseUp(int16_t Index, int Button, int Shift, float X, float Y);
+  void ImgPic_MouseMove(int16_t Index, int Button, int Shift, float X, float Y);
+  void HideToolbarButtons();
+  void Check3_Click();  // shows RightClickMode on button 4
+  void Picture11_MouseDown(int Button, int Shift, float X, float Y);
+  void toolbMenu_MouseDown(int Button, int Shift, float X, float Y);
+  void Picmain_MouseDown(int Button, int Shift, float X, float Y);
+  void createToolbarControls();
+  std::array<platform::ImageBox*, 18> ImgPic{};
+  std::array<platform::CommandButton*, 18> Cmd2{};
+  platform::ImageBox* Picture11 = nullptr;  // strip of buttons 1..6, 9..13, 15 (disabled while playing)
+  platform::ImageBox* Picture8 = nullptr;   // strip of buttons 7 and 8
+  platform::ImageBox* Picture5 = nullptr;   // strip of button 14
+  platform::ImageBox* Image5 = nullptr;     // hidden: button 4's pictures per right-click mode
+  platform::ImageBox* Image6 = nullptr;
+  platform::ImageBox* Image11 = nullptr;
+  int16_t Cmd2ReleaseActed = 0;  // the release of button 13 or 14 ran its action: no click follows
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;

@@ -2,6 +2,7 @@
 #include "core/Form1.h"
 #include "core/Module1.h"
 #include "core/mStopWatch.h"
+#include "frame/Form2.h"
 #include "frame/Form3.h"
 #include "platform/Clock.h"
 #include "platform/MidiOut.h"
@@ -59,10 +60,13 @@ namespace {
 void moveHorizontalScroll(Form1& f) {
   if (f.HScroll1) f.HScroll1->SetValue(f.ViewStart + f.HScrollOffset);
 }
-// The main toolbar's button strip comes with the frame.
-void enableToolbar(Form1& f, bool on) { (void)f; (void)on; }  // Picture11
-// The editing toolbar comes with its own window.
-void enableEditingToolbar(bool on) { (void)on; }  // Form2
+// The main toolbar's strip of the commands that must wait for the play's end.
+void enableToolbar(Form1& f, bool on) {
+  if (f.Picture11) f.Picture11->setEnabled(on);
+}
+void enableEditingToolbar(bool on) {
+  if (Form2* f2 = Form2::instance()) f2->setEnabled(on);
+}
 }  // namespace
 
 void Form1::PlayAndStop_Click(int16_t Index) {

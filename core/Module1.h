@@ -86,6 +86,8 @@ inline int16_t WizardLastActive = 0;
 // one in front (frame/ToolWindows.cpp).
 void HideToolWindows();
 void RestoreToolWindows();
+// Opens a help file's default topic with the desktop's viewer (frame/Form1_Toolbar.cpp).
+void ShowHelpFile(const QString& path);
 // Removes the tutorial's sample files from the program's "media" folder (core/StartUp.cpp).
 void DeleteMediaFiles();
 

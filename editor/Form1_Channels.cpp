@@ -99,6 +99,7 @@ void Form1::Label8_Click(int16_t Index) {
   const int16_t track = Module1::CurrentTrack;
   if (track >= 0 && track <= 12) toolbar->Label2->SetCaption(QString::number(Module1::ChannelVolume[static_cast<size_t>(track)]));
   toolbar->Label15->SetCaption(QStringLiteral("Ch #%1 Volume").arg(n));
+  DrawPolynoteStrip();
 }
 
 void Form1::Label8_MouseMove(int16_t Index, int Button, int Shift, float X, float Y) {

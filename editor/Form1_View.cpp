@@ -77,6 +77,7 @@ void Form1::createTabletControls() {
   Pic3->setGeometry(28, 0, 570, 12);
   Pic3->SetBackColor(platform::RGB(0, 0, 0));
   Pic3->setToolTip(QStringLiteral("Polinote Selector"));
+  createPolynoteStrip();
 
   HScroll1 = new platform::ScrollBar(Qt::Horizontal, Picmain);
   HScroll1->setObjectName(QStringLiteral("HScroll1"));
@@ -199,6 +200,7 @@ void Form1::Form_Resize() {
   VScroll1->SetSmallChange(1);
 
   DrawNoteRuler();
+  DrawPolynoteStrip();
   DrawBarNumbers();
   ViewMoved = -1;
   DrawNoteArray();
@@ -218,6 +220,7 @@ void Form1::HScroll1_Change() {
     DrawBeatArray();
   }
   ViewMoved = -1;
+  DrawPolynoteStrip();
 }
 
 void Form1::HScroll1_Scroll() { HScroll1_Change(); }

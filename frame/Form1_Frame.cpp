@@ -114,6 +114,7 @@ void Form1::createFrameControls() {
   imgTitleMaximize->hide();
   imgTitleRestore = picture(Picture2, QStringLiteral("imgTitleRestore"), Skin::TitleButtonPicture(Skin::TitleButton::Restore));
   imgTitleRestore->hide();
+  createToolbarControls();
   LayoutTitleBar();
 }
 
@@ -150,14 +151,9 @@ void Form1::mousePressEvent(QMouseEvent* e) {
                  static_cast<float>(e->position().x()), static_cast<float>(e->position().y()));
 }
 
-void Form1::CenterToolbarIcons() {}
-
-// The help launcher comes with the main toolbar.
-void Form1::Cmdhelp_Click() {}
-
 void Form1::Form_MouseDown(int Button, int Shift, float X, float Y) {
-  (void)Button, (void)Shift, (void)X, (void)Y;
-  // The right button's main menu comes with the popup menus; every button then drags.
+  // The right button pops the main menu, as on the tablet's frame; every button then drags.
+  Picmain_MouseDown(Button, Shift, X, Y);
   Modwindow::DragForm(this);
 }
 

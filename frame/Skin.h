@@ -23,4 +23,14 @@ QImage OpenerBackground(QSize size);
 QImage OpenerPicture(QSize size);  // the large picture: a keyboard under a staff with notes
 QImage OpenerIcon(QSize size);     // the small picture: a note in a disc
 
+// The main toolbar's flat icons by button index (1..15), 20 x 20; a null image for others.
+QImage ToolbarIcon(int index);
+// Button 4's picture for a right-click mode: 0 erase, 1 menu, 2 polynote.
+QImage RightClickModeIcon(int mode);
+// The support dialog's pieces: its background, the link button released or pressed, and the
+// small mark beside each feature caption.
+QImage SupportBackground(QSize size);
+QImage SupportButton(QSize size, bool pressed);
+QImage SupportMark(QSize size);
+
 }  // namespace Skin

@@ -1,5 +1,6 @@
 #include "tests/testing.h"
 
+#include "frame/Frmmenu.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Form.h"
@@ -22,6 +23,12 @@ void StudioTest::SetUp() {
   platform::virtualclock::enable(true);
   platform::audio::forceNullSink(true);  // tests never play out loud
   platform::resetProgramEnding();  // an earlier test in this process may have ended "the program"
+  // Each test its own lock folder: tests run side by side, and each is "the only copy".
+  QDir(dir->path()).mkpath(QStringLiteral("run"));
+  platform::setRuntimeFolder(dir->path() + QStringLiteral("/run"));
+  platform::releaseProgramLock();
+  // A popup menu is dismissed unless a test answers it: no test waits on a real menu.
+  Frmmenu::PopupAnswer = [](QMenu&) -> QAction* { return nullptr; };
 }
 
 void StudioTest::TearDown() {
@@ -34,6 +41,9 @@ void StudioTest::TearDown() {
   platform::destroyPendingNow();
   platform::setPrompts(nullptr);
   prompts = nullptr;
+  platform::releaseProgramLock();
+  platform::setRuntimeFolder(QString());
+  Frmmenu::PopupAnswer = nullptr;
   platform::virtualclock::enable(false);
   dir.reset();
 }

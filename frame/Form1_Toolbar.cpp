@@ -1,0 +1,376 @@
+// The main toolbar: flat icons that raise a button under the pointer, the dispatch of the
+// buttons' commands, button 4's right-click-mode look, the right-click main menu and the help
+// launcher.
+#include "core/Form1.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QMouseEvent>
+#include <cmath>
+
+#include "core/Module1.h"
+#include "frame/Form2.h"
+#include "frame/Frmmenu.h"
+#include "frame/Modwindow.h"
+#include "frame/Skin.h"
+#include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Shell.h"
+#include "recorder/Record.h"
+#include "synth/ModSynth.h"
+#include "wizard/Wiz.h"
+
+namespace {
+
+// Menus of the popup-menu window: 1 main, 3 Help, 4 Setup, 5 right-click mode. Loads the
+// window, pops the menu (returns once it has closed and its item has run) and unloads it.
+void popMenu(int16_t menu) { Frmmenu::Popup(menu); }
+
+// The tutorial's tip window closes before most toolbar actions; it comes with the wizard.
+void closeTipWindow() {}
+
+void showEditingToolbar() {
+  if (Form2* f = Form2::instance()) f->Show();
+}
+
+// A press on a plain widget (the tablet's frame) passed to a handler.
+class PressFilter : public QObject {
+ public:
+  PressFilter(QWidget* watched, platform::MouseHandler handler) : QObject(watched), handler_(std::move(handler)) {
+    watched->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress && o == parent() && handler_) {
+      auto* m = static_cast<QMouseEvent*>(e);
+      handler_(platform::mouseButtonCode(m->button()), platform::shiftCode(m->modifiers()),
+               static_cast<float>(m->position().x()), static_cast<float>(m->position().y()));
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  platform::MouseHandler handler_;
+};
+
+// A raised button keeps every press and release, of the right button too: none reaches the
+// strip under it, whose right press would pop the main menu.
+class RaisedButton : public platform::CommandButton {
+ public:
+  using platform::CommandButton::CommandButton;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    platform::CommandButton::mousePressEvent(e);
+    e->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    platform::CommandButton::mouseReleaseEvent(e);
+    e->accept();
+  }
+};
+
+const QString kMenuTip = QStringLiteral("Right click for menu");
+
+struct ButtonSpec {
+  int index;
+  const char* tip;
+  int strip;  // 0 Picture11, 1 Picture8, 2 Picture5
+  int x;      // from the toolbar's left
+};
+// Left to right, as the toolbar shows them.
+const ButtonSpec kButtons[] = {{1, "Clear all notes", 0, 7},
+                               {2, "Open Score File (sng)", 0, 33},
+                               {3, "Save as  Score (sng) or MIDI file (mid)", 0, 59},
+                               {4, "Erase note on right-click", 0, 85},
+                               {5, "Return to Start", 0, 117},
+                               {6, "Play notes", 0, 143},
+                               {7, "Stop", 1, 169},
+                               {8, "Stop all sound", 1, 195},
+                               {9, "Setup", 0, 229},
+                               {10, "Editing Toolbar", 0, 255},
+                               {11, "Recording Toolbar", 0, 282},
+                               {15, "Keyboard", 0, 310},
+                               {12, "Tutorial ", 0, 343},
+                               {13, "Help", 0, 370},
+                               {14, "Exit", 2, 398}};
+constexpr int kButtonTop = 6;
+constexpr int kButtonSide = 26;
+constexpr int kStripX[3] = {0, 167, 396};
+constexpr int kStripW[3] = {430, 56, 30};
+
+QImage separator() {
+  QImage img(2, 28, QImage::Format_RGB32);
+  for (int y = 0; y < img.height(); ++y) {
+    img.setPixel(0, y, qRgb(128, 128, 128));
+    img.setPixel(1, y, qRgb(255, 255, 255));
+  }
+  return img;
+}
+
+}  // namespace
+
+void Form1::createToolbarControls() {
+  toolbMenu->setToolTip(kMenuTip);
+  toolbMenu->setMouseTracking(true);
+  toolbMenu->MouseMove = [this](int, int, float, float) { HideToolbarButtons(); };
+  toolbMenu->MouseDown = [this](int b, int s, float x, float y) { toolbMenu_MouseDown(b, s, x, y); };
+
+  platform::ImageBox** strips[3] = {&Picture11, &Picture8, &Picture5};
+  const char* stripNames[3] = {"Picture11", "Picture8", "Picture5"};
+  for (int k = 0; k < 3; ++k) {
+    auto* s = new platform::ImageBox(toolbMenu);
+    s->setObjectName(QString::fromLatin1(stripNames[k]));
+    s->setGeometry(kStripX[k], 0, kStripW[k], 40);
+    s->setMouseTracking(true);
+    s->MouseMove = [this](int, int, float, float) { HideToolbarButtons(); };
+    *strips[k] = s;
+  }
+  Picture11->setToolTip(kMenuTip);
+  Picture11->MouseDown = [this](int b, int s, float x, float y) { Picture11_MouseDown(b, s, x, y); };
+  Picture8->raise();
+  Picture5->raise();
+
+  // Etched lines between the groups 1-4, 5-8, 9 10 11 15 and 12-14.
+  for (int x : {112, 224, 338}) {
+    auto* line = new platform::ImageBox(Picture11);
+    line->SetPicture(separator());
+    line->setGeometry(x, 6, 2, 28);
+  }
+
+  for (const ButtonSpec& b : kButtons) {
+    platform::ImageBox* strip = *strips[b.strip];
+    const auto i = static_cast<int16_t>(b.index);
+    const auto idx = static_cast<size_t>(b.index);
+    const QImage art = Skin::ToolbarIcon(b.index);
+    const QString tip = QString::fromLatin1(b.tip);
+
+    auto* icon = new platform::ImageBox(strip);
+    icon->setObjectName(QStringLiteral("ImgPic(%1)").arg(b.index));
+    icon->SetPicture(art);
+    icon->resize(art.size());
+    icon->setToolTip(b.index == 9 ? QStringLiteral("Setup Toolbar") : tip);
+    icon->setMouseTracking(true);
+    icon->MouseMove = [this, i](int bt, int s, float x, float y) { ImgPic_MouseMove(i, bt, s, x, y); };
+    icon->MouseDown = [this](int, int, float, float) { HideToolbarButtons(); };
+    icon->MouseUp = [this](int, int, float, float) { HideToolbarButtons(); };
+    ImgPic[idx] = icon;
+
+    auto* button = new RaisedButton(strip);
+    button->setObjectName(QStringLiteral("Cmd2(%1)").arg(b.index));
+    button->setGeometry(b.x - kStripX[b.strip], kButtonTop, kButtonSide, kButtonSide);
+    QPalette pal = button->palette();
+    pal.setColor(QPalette::Button, QColor(192, 192, 192));
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    button->setPalette(pal);
+    button->setIcon(QPixmap::fromImage(art));
+    button->setIconSize(art.size());
+    button->setToolTip(tip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->MouseDown = [this, i](int bt, int s, float x, float y) {
+      Cmd2ReleaseActed = 0;
+      Cmd2_MouseDown(i, bt, s, x, y);
+    };
+    button->MouseUp = [this, i](int bt, int s, float x, float y) { Cmd2_MouseUp(i, bt, s, x, y); };
+    button->Click = [this, i] {
+      // The release over 13 or 14 already popped the Help menu or ended the program.
+      if (Cmd2ReleaseActed == i) {
+        Cmd2ReleaseActed = 0;
+        return;
+      }
+      Cmd2_Click(i);
+    };
+    button->hide();
+    Cmd2[idx] = button;
+  }
+  // The spare icon outside the strip.
+  ImgPic[0] = new platform::ImageBox(Picture11);
+  ImgPic[0]->setObjectName(QStringLiteral("ImgPic(0)"));
+  ImgPic[0]->SetPicture(Skin::ToolbarIcon(13));
+  ImgPic[0]->setGeometry(-40, kButtonTop, 20, 20);
+
+  platform::ImageBox** modes[3] = {&Image5, &Image6, &Image11};
+  const char* modeNames[3] = {"Image5", "Image6", "Image11"};
+  for (int m = 0; m < 3; ++m) {
+    auto* store = new platform::ImageBox(this);
+    store->setObjectName(QString::fromLatin1(modeNames[m]));
+    store->SetPicture(Skin::RightClickModeIcon(m));
+    store->hide();
+    *modes[m] = store;
+  }
+
+  // The other pieces over which the pointer lowers a raised button.
+  const auto lower = [this](int, int, float, float) { HideToolbarButtons(); };
+  for (platform::ImageBox* e : Winedge) {
+    e->setMouseTracking(true);
+    e->MouseMove = lower;
+  }
+  lblTitle->setMouseTracking(true);
+  lblTitle->MouseMove = lower;
+  Image1->setMouseTracking(true);
+  Image1->MouseMove = lower;
+  if (Picmain)
+    new PressFilter(Picmain, [this](int b, int s, float x, float y) { Picmain_MouseDown(b, s, x, y); });
+}
+
+void Form1::CenterToolbarIcons() {
+  for (size_t i = 0; i < ImgPic.size(); ++i) {
+    platform::ImageBox* icon = ImgPic[i];
+    platform::CommandButton* b = Cmd2[i];
+    if (!icon || !b) continue;
+    const double left = b->x() + (b->width() - icon->width()) * 0.5;
+    const double top = b->y() + (b->height() - icon->height()) * 0.4;
+    icon->move(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)));
+  }
+}
+
+void Form1::HideToolbarButtons() {
+  for (platform::CommandButton* b : Cmd2)
+    if (b) b->hide();
+}
+
+void Form1::ImgPic_MouseMove(int16_t Index, int, int, float, float) {
+  const auto at = [this](int i) -> platform::CommandButton* {
+    return i >= 0 && i < static_cast<int>(Cmd2.size()) ? Cmd2[static_cast<size_t>(i)] : nullptr;
+  };
+  if (platform::CommandButton* b = at(Index)) {
+    b->show();
+    b->raise();
+  }
+  if (platform::CommandButton* b = at(Index - 1)) b->hide();
+  if (platform::CommandButton* b = at(Index + 1)) b->hide();
+}
+
+void Form1::Cmd2_MouseDown(int16_t, int, int, float, float) { closeTipWindow(); }
+
+void Form1::Cmd2_MouseUp(int16_t Index, int, int, float, float) {
+  if (Index == 13) {
+    Cmd2ReleaseActed = 13;
+    popMenu(3);
+  } else if (Index == 14) {
+    Cmd2ReleaseActed = 14;
+    closeTipWindow();
+    Command3_Click();
+  }
+  if (Index >= 0 && Index < static_cast<int>(Cmd2.size()))
+    if (platform::CommandButton* b = Cmd2[static_cast<size_t>(Index)]) b->hide();
+}
+
+void Form1::Cmd2_Click(int16_t Index) {
+  if (Busy != 0) return;
+  switch (Index) {
+    case 1:
+      Beatbox->resize(Beatbox->width(), 12);
+      ClearAll();
+      Label8_Click(0);
+      break;
+    case 2:
+      Module1::HideToolWindows();
+      Command33_Click();
+      Module1::RestoreToolWindows();
+      break;
+    case 3:
+      Module1::HideToolWindows();
+      mSaveAs_Click();
+      Module1::RestoreToolWindows();
+      break;
+    case 4:
+      closeTipWindow();
+      popMenu(5);
+      break;
+    case 5:
+      RewindBut_Click();
+      break;
+    case 6:
+      PlayAndStop_Click(0);
+      break;
+    case 7:
+      PlayAndStop_Click(1);
+      break;
+    case 8:
+      Command32_Click();
+      break;
+    case 9:
+      popMenu(4);
+      break;
+    case 10:
+      showEditingToolbar();
+      break;
+    case 11:
+      if (Record* r = Record::instance()) r->Show();
+      break;
+    case 12:
+      if (Wiz* w = Wiz::instance()) w->Show();
+      break;
+    case 13:
+      closeTipWindow();
+      popMenu(3);
+      break;
+    case 14:
+      closeTipWindow();
+      Command3_Click();
+      break;
+    case 15:
+      ModSynth::OpenSynthesizer();
+      return;
+    default:
+      break;
+  }
+  // After the exit the window is on its way out: re-enabling would reload the tool windows.
+  if (!isUnloading()) EnableControls();
+}
+
+void Form1::Check3_Click() {
+  MusicBox->setToolTip(QString());
+  Beatbox->setToolTip(QString());
+  platform::ImageBox* store = nullptr;
+  QString tip;
+  switch (Module1::RightClickMode) {
+    case 0:
+      store = Image5;
+      tip = QStringLiteral("Erase note on right-click");
+      break;
+    case 1:
+      store = Image6;
+      tip = QStringLiteral("Menu on right-click");
+      break;
+    case 2:
+      store = Image11;
+      tip = QStringLiteral("Set Polynotes on right-click");
+      break;
+    default:
+      return;
+  }
+  if (!store || !Cmd2[4] || !ImgPic[4]) return;
+  Cmd2[4]->setIcon(QPixmap::fromImage(store->Picture()));
+  ImgPic[4]->SetPicture(store->Picture());
+  Cmd2[4]->setToolTip(tip);
+  ImgPic[4]->setToolTip(tip);
+}
+
+void Form1::Picture11_MouseDown(int Button, int, float, float) {
+  if (Button == 2) popMenu(1);
+}
+
+void Form1::toolbMenu_MouseDown(int Button, int, float, float) {
+  if (Button == 2) popMenu(1);
+}
+
+void Form1::Picmain_MouseDown(int Button, int, float, float) {
+  if (Button == 2) popMenu(1);
+}
+
+// Help: the program folder's help file, opened by the desktop's viewer for it.
+void Form1::Cmdhelp_Click() {
+  const QString folder = platform::programFolder();
+  QDir::setCurrent(folder);
+  const QString helpFile = folder + QStringLiteral("/mellora.chm");
+  Module1::ShowHelpFile(helpFile);
+}
+
+namespace Module1 {
+void ShowHelpFile(const QString& path) { platform::shell::open(path); }
+}  // namespace Module1

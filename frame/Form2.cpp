@@ -1,0 +1,747 @@
+#include "frame/Form2.h"
+
+#include "core/Form1.h"
+#include "core/Module1.h"
+#include "core/modGeneral.h"
+#include "frame/Modwindow.h"
+#include "platform/Clock.h"
+#include "platform/Settings.h"
+#include "platform/Windowing.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <cmath>
+#include <exception>
+
+using namespace Module1;
+
+namespace {
+
+int px(double twips) { return static_cast<int>(std::lround(twips / 15.0)); }
+
+QString setting(const char* key, const QString& def) {
+  return GetSetting(AppName, Section, QString::fromLatin1(key), def);
+}
+void save(const char* key, const QString& value) { SaveSetting(AppName, Section, QString::fromLatin1(key), value); }
+
+const char* const kTips[18] = {"",
+                               "Clear all notes",
+                               "Open File",
+                               "Save as  Score (sng) or MIDI file (mid)",
+                               "Play notes",
+                               "Play Selection",
+                               "Pause",
+                               "Stop",
+                               "Return to Start",
+                               "Show playing position",
+                               "Loop song",
+                               "Draw/Select mode toggle",
+                               "Copy Selection",
+                               "Cut Selection",
+                               "Paste (Overwrite)",
+                               "Paste (Insert)",
+                               "Insert # Space(s) ",
+                               "Duplicate notes"};
+
+// Left of each button in its panel (twips); play strip 1..10, edit strip 11..17.
+const int kButtonLeft[18] = {0, 75, 465, 855, 1365, 1755, 2145, 2550, 2940, 3435, 3825, 60, 450, 825, 1230, 1620, 2100, 3210};
+
+constexpr int kIcon = 20;  // icon pictures are 20 x 20 pixels
+
+// ---- Icon artwork, drawn at run time.
+
+enum class Glyph { Clear, Open, Save, Play, PlaySel, Pause, Stop, Rewind, Line, NoLine, Loop, NoLoop, Draw, Select,
+                   Copy, Cut, Paste, PasteInsert, Spaces, Duplicate };
+
+QImage glyph(Glyph g, bool greyed = false) {
+  QImage img(kIcon, kIcon, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink = greyed ? QColor(150, 150, 150) : QColor(20, 20, 90);
+  const QColor fill = greyed ? QColor(205, 205, 205) : QColor(70, 140, 220);
+  const QColor green = greyed ? QColor(170, 170, 170) : QColor(30, 150, 60);
+  p.setPen(QPen(ink, 1.4));
+  auto tri = [&](double x, double y, double w, double h, bool left) {
+    QPainterPath path;
+    if (left) {
+      path.moveTo(x + w, y);
+      path.lineTo(x, y + h / 2);
+      path.lineTo(x + w, y + h);
+    } else {
+      path.moveTo(x, y);
+      path.lineTo(x + w, y + h / 2);
+      path.lineTo(x, y + h);
+    }
+    path.closeSubpath();
+    p.fillPath(path, green);
+    p.drawPath(path);
+  };
+  switch (g) {
+    case Glyph::Clear:
+      p.fillRect(QRectF(4, 2, 12, 16), Qt::white);
+      p.drawRect(QRectF(4, 2, 12, 16));
+      p.setPen(QPen(QColor(200, 30, 30), 2));
+      p.drawLine(QPointF(6, 6), QPointF(14, 14));
+      p.drawLine(QPointF(14, 6), QPointF(6, 14));
+      break;
+    case Glyph::Open:
+      p.setBrush(QColor(230, 200, 90));
+      p.drawPolygon(QPolygonF({{2, 6}, {8, 6}, {10, 8}, {18, 8}, {18, 17}, {2, 17}}));
+      break;
+    case Glyph::Save:
+      p.setBrush(fill);
+      p.drawRect(QRectF(3, 3, 14, 14));
+      p.fillRect(QRectF(6, 3, 8, 5), Qt::white);
+      p.fillRect(QRectF(6, 11, 8, 6), QColor(230, 230, 230));
+      break;
+    case Glyph::Play: tri(5, 3, 11, 14, false); break;
+    case Glyph::PlaySel:
+      tri(7, 5, 8, 10, false);
+      p.drawLine(QPointF(3, 3), QPointF(3, 17));
+      p.drawLine(QPointF(17, 3), QPointF(17, 17));
+      break;
+    case Glyph::Pause:
+      p.fillRect(QRectF(5, 4, 4, 12), ink);
+      p.fillRect(QRectF(11, 4, 4, 12), ink);
+      break;
+    case Glyph::Stop: p.fillRect(QRectF(5, 5, 10, 10), QColor(190, 30, 30)); break;
+    case Glyph::Rewind:
+      p.fillRect(QRectF(4, 4, 2, 12), ink);
+      tri(7, 4, 9, 12, true);
+      break;
+    case Glyph::Line:
+    case Glyph::NoLine:
+      p.fillRect(QRectF(3, 5, 14, 10), Qt::white);
+      p.drawRect(QRectF(3, 5, 14, 10));
+      p.fillRect(QRectF(9, 3, 2, 14), QColor(200, 30, 30));
+      if (g == Glyph::NoLine) {
+        p.setPen(QPen(ink, 2));
+        p.drawLine(QPointF(3, 17), QPointF(17, 3));
+      }
+      break;
+    case Glyph::Loop:
+    case Glyph::NoLoop:
+      p.setPen(QPen(g == Glyph::Loop ? green : QColor(150, 150, 150), 2));
+      p.drawArc(QRectF(3, 4, 14, 12), 30 * 16, 300 * 16);
+      p.drawLine(QPointF(15, 4), QPointF(16, 8));
+      p.drawLine(QPointF(16, 8), QPointF(12, 8));
+      break;
+    case Glyph::Draw:
+      p.setPen(QPen(ink, 2));
+      p.drawLine(QPointF(4, 16), QPointF(15, 5));
+      p.setPen(QPen(QColor(230, 150, 40), 3));
+      p.drawLine(QPointF(12, 8), QPointF(15, 5));
+      break;
+    case Glyph::Select:
+      p.setPen(QPen(ink, 1, Qt::DashLine));
+      p.drawRect(QRectF(2, 2, 12, 12));
+      p.setPen(QPen(ink, 1.2));
+      p.setBrush(Qt::white);
+      p.drawPolygon(QPolygonF({{9, 8}, {18, 13}, {14, 14}, {16, 18}, {14, 19}, {12, 15}, {9, 17}}));
+      break;
+    case Glyph::Copy:
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(3, 3, 9, 11));
+      p.setBrush(fill);
+      p.drawRect(QRectF(8, 7, 9, 11));
+      break;
+    case Glyph::Cut:
+      p.drawLine(QPointF(6, 2), QPointF(13, 13));
+      p.drawLine(QPointF(14, 2), QPointF(7, 13));
+      p.setBrush(fill);
+      p.drawEllipse(QRectF(3, 12, 5, 5));
+      p.drawEllipse(QRectF(12, 12, 5, 5));
+      break;
+    case Glyph::Paste:
+    case Glyph::PasteInsert:
+      p.setBrush(QColor(200, 160, 90));
+      p.drawRect(QRectF(3, 3, 14, 15));
+      p.fillRect(QRectF(6, 6, 8, 10), Qt::white);
+      p.fillRect(QRectF(7, 2, 6, 3), ink);
+      if (g == Glyph::PasteInsert) tri(8, 8, 5, 6, false);
+      break;
+    case Glyph::Spaces:
+      p.drawLine(QPointF(3, 4), QPointF(3, 16));
+      p.drawLine(QPointF(17, 4), QPointF(17, 16));
+      p.drawLine(QPointF(5, 10), QPointF(15, 10));
+      tri(4, 7, 4, 6, true);
+      tri(12, 7, 4, 6, false);
+      break;
+    case Glyph::Duplicate:
+      for (int k = 0; k < 3; ++k) {
+        p.setBrush(fill);
+        p.drawEllipse(QRectF(2 + 6 * k, 11 - 3 * k, 5, 4));
+        p.drawLine(QPointF(7 + 6 * k, 13 - 3 * k), QPointF(7 + 6 * k, 3 - k));
+      }
+      break;
+  }
+  return img;
+}
+
+QImage iconOf(int i) {
+  static const Glyph g[18] = {Glyph::Clear, Glyph::Clear, Glyph::Open,   Glyph::Save,   Glyph::Play,  Glyph::PlaySel,
+                              Glyph::Pause, Glyph::Stop,  Glyph::Rewind, Glyph::Line,   Glyph::Loop,  Glyph::Draw,
+                              Glyph::Copy,  Glyph::Cut,   Glyph::Paste,  Glyph::PasteInsert, Glyph::Spaces, Glyph::Duplicate};
+  return glyph(g[i]);
+}
+
+QImage closeGlyph() {
+  QImage img(13, 13, QImage::Format_ARGB32);
+  img.fill(QColor(0xC0, 0xC0, 0xC0));
+  QPainter p(&img);
+  p.setPen(QPen(Qt::black, 2));
+  p.drawLine(3, 3, 9, 9);
+  p.drawLine(9, 3, 3, 9);
+  p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+  p.drawRect(0, 0, 12, 12);
+  return img;
+}
+
+platform::ImageBox* store(QWidget* parent, const QString& name, const QImage& picture) {
+  auto* b = new platform::ImageBox(parent);
+  b->setObjectName(name);
+  b->SetPicture(picture);
+  b->hide();
+  return b;
+}
+
+// A grey borderless strip or panel framed by thin grey and white lines.
+platform::ImageBox* strip(QWidget* parent, const char* name, int x, int y, int w, int h, bool framed) {
+  auto* s = new platform::ImageBox(parent);
+  s->setObjectName(QString::fromLatin1(name));
+  s->setGeometry(px(x), px(y), px(w), px(h));
+  s->setMouseTracking(true);
+  s->setStyleSheet(framed ? QStringLiteral("QLabel#%1 { background: rgb(192,192,192); border: 1px solid;"
+                                           " border-color: white rgb(128,128,128) rgb(128,128,128) white; }")
+                                .arg(QString::fromLatin1(name))
+                          : QStringLiteral("QLabel#%1 { background: rgb(192,192,192); }").arg(QString::fromLatin1(name)));
+  return s;
+}
+
+void separator(QWidget* parent, int x) {
+  auto* grey = new QWidget(parent);
+  grey->setGeometry(px(x), 0, 1, px(390));
+  grey->setStyleSheet(QStringLiteral("background: rgb(128,128,128);"));
+  auto* white = new QWidget(parent);
+  white->setGeometry(px(x) + 1, 0, 1, px(390));
+  white->setStyleSheet(QStringLiteral("background: white;"));
+}
+
+// A stored box text: a whole number of 0..99, as two characters hold; anything else gives the
+// default, so a damaged setting cannot reach the commands.
+QString storedNumber(const char* key, const char* def) {
+  const QString d = QString::fromLatin1(def);
+  const QString t = setting(key, d).trimmed();
+  bool ok = false;
+  const int v = t.toInt(&ok);
+  return ok && v >= 0 && v <= 99 ? QString::number(v) : d;
+}
+
+// The value a parameter box stores: the text as a number rounded half to even, when the whole
+// text is a number of 0..99; otherwise none, and the variable keeps its value.
+bool boxValue(const QString& text, int16_t& value) {
+  bool ok = false;
+  const double d = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(d)) return false;
+  const double r = modGeneral::RoundHalfEven(d);
+  if (r < 0 || r > 99) return false;
+  value = static_cast<int16_t>(r);
+  return true;
+}
+
+QString boxStyle(bool enabled) {
+  return enabled ? QStringLiteral("QLineEdit { background: white; }")
+                 : QStringLiteral("QLineEdit { background: palette(button); color: rgb(96,96,96); }");
+}
+
+}  // namespace
+
+Form2::Form2() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+  setObjectName(QStringLiteral("Form2"));
+  setWindowTitle(QStringLiteral("Editing"));
+  resize(px(7500), px(1515));
+  setCursor(Qt::SizeAllCursor);
+  setMouseTracking(true);
+  QFont f = font();
+  f.setPointSizeF(7.5);
+  setFont(f);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(192, 192, 192));
+  setPalette(pal);
+
+  Image1 = new platform::ImageBox(this);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setGeometry(0, 0, px(7500), px(1515));
+  Image1->setToolTip(QStringLiteral("Move"));
+  Image1->setMouseTracking(true);
+  Image1->MouseDown = [this](int, int, float, float) { dragWindow(); };
+  Image1->MouseMove = [this](int, int, float, float) { HideToolbarButtons(); };
+
+  auto* closeFrame = new QWidget(this);
+  closeFrame->setGeometry(px(90) - 1, px(120) - 1, 15, 15);
+  closeFrame->setStyleSheet(QStringLiteral("background: rgb(128,128,128);"));
+  imgTitleClose = new platform::ImageBox(this);
+  imgTitleClose->setObjectName(QStringLiteral("imgTitleClose"));
+  imgTitleClose->setGeometry(px(90), px(120), 13, 13);
+  imgTitleClose->SetPicture(closeGlyph());
+  imgTitleClose->setToolTip(QStringLiteral("Close"));
+  imgTitleClose->setCursor(Qt::ArrowCursor);
+  imgTitleClose->MouseDown = [this](int b, int s, float x, float y) { imgTitleClose_MouseDown(b, s, x, y); };
+  imgTitleClose->MouseUp = [this](int b, int s, float x, float y) { imgTitleClose_MouseUp(b, s, x, y); };
+  imgTitleClose->Click = [this] { imgTitleClose_Click(); };
+
+  // The strips; the play strip lies over the lower edge of the edit strip.
+  toolbEdit = strip(this, "toolbEdit", 405, 150, 6885, 810, true);
+  ToolbCompose = strip(this, "ToolbCompose", 405, 720, 6885, 645, true);
+  Picture6 = strip(toolbEdit, "Picture6", 45, 90, 3615, 645, false);
+  Picture5 = strip(ToolbCompose, "Picture5", 60, 105, 4275, 390, false);
+  Picture2 = strip(toolbEdit, "Picture2", 3660, -60, 3210, 585, false);
+  for (platform::ImageBox* s : {toolbEdit, ToolbCompose}) {
+    s->setCursor(Qt::SizeAllCursor);
+    s->MouseDown = [this](int, int, float, float) { dragWindow(); };
+  }
+  for (platform::ImageBox* s : {toolbEdit, ToolbCompose, Picture6, Picture5, Picture2})
+    s->MouseMove = [this](int, int, float, float) { HideToolbarButtons(); };
+  Picture6->setFocusPolicy(Qt::ClickFocus);
+  Picture6->installEventFilter(this);
+  for (platform::ImageBox* s : {Picture6, Picture5, Picture2}) s->setCursor(Qt::ArrowCursor);
+  separator(Picture5, 1275);
+  separator(Picture5, 3360);
+  separator(Picture5, 4260);
+  separator(Picture6, 2040);
+  separator(Picture6, 3120);
+
+  // Picture stores.
+  Imgup = store(this, QStringLiteral("Imgup"), glyph(Glyph::Draw));
+  Imgdown = store(this, QStringLiteral("Imgdown"), glyph(Glyph::Select));
+  ImgLine[0] = store(this, QStringLiteral("ImgLine(0)"), glyph(Glyph::Line));
+  ImgLine[1] = store(this, QStringLiteral("ImgLine(1)"), glyph(Glyph::NoLine));
+  ImgLoop[1] = store(this, QStringLiteral("ImgLoop(1)"), glyph(Glyph::Loop));
+  ImgLoop[2] = store(this, QStringLiteral("ImgLoop(2)"), glyph(Glyph::NoLoop));
+  for (int i = 12; i <= 17; ++i) {
+    const auto idx = static_cast<size_t>(i);
+    ImgPicy[idx] = store(this, QStringLiteral("ImgPicy(%1)").arg(i), iconOf(i));
+    static const Glyph g[6] = {Glyph::Copy, Glyph::Cut, Glyph::Paste, Glyph::PasteInsert, Glyph::Spaces, Glyph::Duplicate};
+    ImgPicx[idx] = store(this, QStringLiteral("ImgPicx(%1)").arg(i), glyph(g[i - 12], true));
+  }
+
+  // The seventeen commands: an icon with a raised button over it, shown while hovered.
+  for (int i = 1; i <= 17; ++i) {
+    const auto idx = static_cast<size_t>(i);
+    const auto index = static_cast<int16_t>(i);
+    QWidget* panel = i <= 10 ? static_cast<QWidget*>(Picture5) : static_cast<QWidget*>(Picture6);
+    QImage picture = i == 10 ? glyph(Glyph::NoLoop) : (i >= 12 ? ImgPicx[idx]->Picture() : iconOf(i));
+    const QString tip = QString::fromLatin1(kTips[i]);
+
+    auto* icon = new platform::ImageBox(panel);
+    icon->setObjectName(QStringLiteral("ImgPic(%1)").arg(i));
+    icon->resize(kIcon, kIcon);
+    icon->setToolTip(i == 4 ? QStringLiteral("Play score") : tip);
+    icon->setMouseTracking(true);
+    icon->MouseMove = [this, index](int b, int s, float x, float y) { ImgPic_MouseMove(index, b, s, x, y); };
+    icon->MouseDown = [this, index](int b, int s, float x, float y) { ImgPic_MouseDown(index, b, s, x, y); };
+    icon->MouseUp = [this, index](int b, int s, float x, float y) { ImgPic_MouseUp(index, b, s, x, y); };
+    ImgPic[idx] = icon;
+
+    auto* button = new platform::CommandButton(panel);
+    button->setObjectName(QStringLiteral("Cmd2(%1)").arg(i));
+    button->setGeometry(px(kButtonLeft[i]), 0, px(390), px(390));
+    button->setIconSize(QSize(kIcon, kIcon));
+    button->setToolTip(tip);
+    button->setCursor(Qt::ArrowCursor);
+    button->hide();
+    button->MouseUp = [this, index](int b, int s, float x, float y) { Cmd2_MouseUp(index, b, s, x, y); };
+    button->Click = [this, index] { Cmd2_Click(index); };
+    Cmd2[idx] = button;
+
+    setPicture(icon, picture);
+    setPicture(button, picture);
+    if (i >= 12) icon->setEnabled(false);
+  }
+
+  // The spaces box with its label.
+  auto boxLabel = [this](QWidget* parent, const char* caption, int x, int y) {
+    auto* l = new platform::Label(parent);
+    l->SetCaption(QString::fromLatin1(caption));
+    l->setAlignment(Qt::AlignHCenter);
+    l->setStyleSheet(QStringLiteral("QLabel:disabled { color: rgb(96,96,96); }"));
+    l->setGeometry(px(x) - 8, px(y), px(405) + 16, 12);
+    l->setMouseTracking(true);
+    l->MouseMove = [this](int, int, float, float) { HideToolbarButtons(); };
+    return l;
+  };
+  auto numberBox = [this](QWidget* parent, const char* name, const char* tip, const char* text, int x, int y) {
+    auto* t = new platform::TextBox(parent);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setGeometry(px(x), px(y), px(405), px(255));
+    t->setMaxLength(2);
+    t->setToolTip(QString::fromLatin1(tip));
+    t->SetText(QString::fromLatin1(text));
+    t->setCursor(Qt::IBeamCursor);
+    t->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(192,192,192); color: rgb(96,96,96); }"));
+    t->setEnabled(false);
+    return t;
+  };
+  Text1 = numberBox(Picture6, "Text1", "Insert # of spaces", "1", 2610, 30);
+  BoxLabel[0] = boxLabel(Picture6, "Spaces", 2610, 270);
+
+  // The duplicate panel.
+  Text3 = numberBox(Picture2, "Text3", "Total duplicated notes", "60", 30, 60);
+  Text4 = numberBox(Picture2, "Text4", "Total # of notes in duplicated cycle", "28", 660, 60);
+  Text5 = numberBox(Picture2, "Text5", "Total # of Playable notes in duplicated cycle", "28", 1320, 60);
+  Text3->setMouseTracking(true);
+  Text3->installEventFilter(this);
+  BoxLabel[1] = boxLabel(Picture2, "Notes", 30, 300);
+  BoxLabel[2] = boxLabel(Picture2, "Beats", 660, 300);
+  BoxLabel[3] = boxLabel(Picture2, "Repeat", 1320, 300);
+  // The up arrows raise the values: the bars run from their maximum at the top.
+  auto upBar = [this](int x, int top, int large, int value) {
+    auto* s = new platform::ScrollBar(Qt::Vertical, Picture2);
+    s->setGeometry(px(x + 405), px(60), 13, px(255));
+    s->SetMin(top);
+    s->SetMax(0);
+    s->SetLargeChange(large);
+    s->SetValue(value);
+    s->setCursor(Qt::ArrowCursor);
+    s->setEnabled(false);
+    return s;
+  };
+  VScroll2 = upBar(30, 99, 10, 60);
+  VScroll4 = upBar(660, 60, 4, 28);
+  VScroll3 = upBar(1320, 60, 4, 28);
+  Check2 = new platform::CheckBox(Picture2);
+  Check2->setText(QStringLiteral("Melody"));
+  Check2->setToolTip(QStringLiteral("Duplicate Instrument section"));
+  Check2->setGeometry(px(1980), px(60), px(1200), px(240));
+  Check1 = new platform::CheckBox(Picture2);
+  Check1->setText(QStringLiteral("Percussion"));
+  Check1->setToolTip(QStringLiteral("Duplicate Percussion section"));
+  Check1->setGeometry(px(1980), px(315), px(1200), px(240));
+  for (platform::CheckBox* c : {Check1, Check2}) {
+    c->SetValue(1);
+    c->setStyleSheet(QStringLiteral("QCheckBox:disabled { color: rgb(96,96,96); }"));
+    c->setCursor(Qt::ArrowCursor);
+    c->setEnabled(false);
+  }
+  Picture2->setEnabled(false);
+
+  // The edit-one-track switch.
+  Check3 = new platform::CheckBox(ToolbCompose);
+  Check3->setObjectName(QStringLiteral("Check3"));
+  Check3->setGeometry(px(4425), px(105), px(390), px(390));
+  Check3->setIcon(QIcon(QPixmap::fromImage(glyph(Glyph::Select))));
+  Check3->setIconSize(QSize(kIcon, kIcon));
+  Check3->setToolTip(QStringLiteral("Edit All Tracks"));
+  Check3->setCursor(Qt::ArrowCursor);
+  Check3->setStyleSheet(QStringLiteral("QCheckBox { border: 2px outset rgb(192,192,192); padding-left: 2px; }"
+                                       " QCheckBox:checked { border: 2px inset rgb(64,64,64); }"
+                                       " QCheckBox::indicator { width: 0px; height: 0px; }"));
+
+  // Switches outside the visible strip.
+  chkgraphics = new platform::CheckBox(this);
+  chkgraphics->setObjectName(QStringLiteral("chkgraphics"));
+  chkgraphics->setToolTip(QStringLiteral("Show playing position"));
+  chkgraphics->setGeometry(px(7600), px(120), 15, 15);
+  chkgraphics->SetValue(1);
+  loopcheck = new platform::CheckBox(this);
+  loopcheck->setObjectName(QStringLiteral("loopcheck"));
+  loopcheck->setToolTip(QStringLiteral("Loop song"));
+  loopcheck->setGeometry(px(7600), px(420), 15, 15);
+
+  // Grips without pictures or handlers: only the skin places them.
+  for (int i = 0; i < 8; ++i) {
+    auto* g = new platform::ImageBox(this);
+    g->setObjectName(QStringLiteral("Resizer(%1)").arg(i));
+    g->resize(i < 2 ? QSize(5, 25) : (i < 4 ? QSize(25, 5) : QSize(11, 11)));
+    g->hide();
+    Resizer[static_cast<size_t>(i)] = g;
+  }
+
+  // Handlers last, so that the design values above ran none.
+  Check3->Click = [this] { Check3_Click(); };
+  chkgraphics->Click = [this] { chkgraphics_Click(); };
+  loopcheck->Click = [this] { loopcheck_Click(); };
+  Check1->Click = [this] { Check1_Click(); };
+  Check2->Click = [this] { Check2_Click(); };
+  Text3->Change = [this] { Text3_Change(); };
+  Text4->Change = [this] { Text4_Change(); };
+  Text5->Change = [this] { Text5_Change(); };
+  VScroll2->Change = [this] { VScroll2_Change(); };
+  VScroll3->Change = [this] { VScroll3_Change(); };
+  VScroll4->Change = [this] { VScroll4_Change(); };
+}
+
+// ---- Pictures
+
+void Form2::setPicture(QWidget* w, const QImage& picture) {
+  if (!w) return;
+  pictures_.insert(w, picture);
+  if (auto* img = qobject_cast<platform::ImageBox*>(w)) img->SetPicture(picture);
+  else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setIcon(QIcon(QPixmap::fromImage(picture)));
+}
+
+QImage Form2::PictureOf(const QWidget* w) const {
+  if (const auto* img = qobject_cast<const platform::ImageBox*>(w)) return img->Picture();
+  return pictures_.value(w);
+}
+
+// ---- Load, activation, unload
+
+void Form2::Form_Load() {
+  const QRect screen = platform::screenArea(this);
+  const int defLeft = screen.width() * 15 / 2 - Width() / 2 + 200;
+  const int defTop = screen.height() * 15 - Height() - 700;
+  int left = platform::settingToInt(setting("form2 left", QString::number(defLeft)), defLeft);
+  int top = platform::settingToInt(setting("form2 top", QString::number(defTop)), defTop);
+  // A stored place off every screen would leave the toolbar out of reach.
+  const QRect placed(left / 15, top / 15, width(), height());
+  bool reachable = false;
+  for (QScreen* s : QGuiApplication::screens())
+    if (s->geometry().intersects(placed)) reachable = true;
+  if (!reachable && !QGuiApplication::screens().isEmpty()) {
+    left = defLeft;
+    top = defTop;
+  }
+  Move(left, top);
+
+  EditingToolbarShown = -1;
+  ToolbarDrawMode = 1;
+
+  ShowPlayPosition = platform::settingToBool(setting("Playing position", QStringLiteral("True")), true) ? -1 : 0;
+  const QImage line = PictureOf(ImgLine[ShowPlayPosition == -1 ? 0 : 1]);
+  setPicture(ImgPic[9], line);
+  setPicture(Cmd2[9], line);
+
+  setNumberText(Text5, &Form2::Text5_Change, storedNumber("Beats", "12"));
+  setNumberText(Text4, &Form2::Text4_Change, storedNumber("Repeat", "12"));
+  setNumberText(Text3, &Form2::Text3_Change, storedNumber("Notes", "60"));
+  Text1->SetText(storedNumber("Spaces", "1"));
+
+  Check3->SetValue(CopyOneTrack == -1 ? 1 : 0);
+
+  CenterToolbarIcons();
+  Modwindow::SkinToolWindow(this, -1);
+  Modwindow::SetTopmost(this, -1);
+}
+
+// The load runs the box's handler also when the text stays as it is.
+void Form2::setNumberText(platform::TextBox* box, void (Form2::*change)(), const QString& text) {
+  if (box->Text() == text) (this->*change)();
+  else box->SetText(text);
+}
+
+void Form2::Form_Activate() {
+  EditingToolbarLastActive = -1;
+  SetupToolbarLastActive = 0;
+  RecorderLastActive = 0;
+  WizardLastActive = 0;
+}
+
+void Form2::Form_QueryUnload(int16_t& Cancel) {
+  (void)Cancel;
+  // Not while the main window itself is going: it would only redraw a closing window.
+  if (Form1::isLoaded()) {
+    Form1* f1 = Form1::instance();
+    if (f1 && !f1->isUnloading()) f1->FunctionBut_Click(0);
+  }
+}
+
+void Form2::Form_Unload(int16_t& Cancel) {
+  Form_QueryUnload(Cancel);
+  if (Cancel != 0) return;
+  EditingToolbarShown = 0;
+  save("form2 left", QString::number(Left()));
+  save("form2 top", QString::number(Top()));
+  save("Notes", Text3->Text());
+  save("Repeat", Text4->Text());
+  save("Beats", Text5->Text());
+  save("Spaces", Text1->Text());
+  save("Playing position", platform::boolToSetting(ShowPlayPosition != 0));
+}
+
+void Form2::imgTitleClose_Click() { unloadForm(); }
+
+// Pressed look while held.
+void Form2::imgTitleClose_MouseDown(int, int, float, float) { imgTitleClose->move(imgTitleClose->pos() + QPoint(1, 1)); }
+void Form2::imgTitleClose_MouseUp(int, int, float, float) { imgTitleClose->move(imgTitleClose->pos() - QPoint(1, 1)); }
+
+// ---- Moving and hovering
+
+void Form2::dragWindow() { Modwindow::DragForm(this); }
+
+void Form2::mousePressEvent(QMouseEvent* e) {
+  platform::Form::mousePressEvent(e);
+  dragWindow();
+}
+
+void Form2::mouseMoveEvent(QMouseEvent* e) {
+  platform::Form::mouseMoveEvent(e);
+  HideToolbarButtons();
+}
+
+bool Form2::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == Text3 && e->type() == QEvent::MouseMove) HideToolbarButtons();
+  if (watched == Picture6 && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) HideToolbarButtons();
+  return platform::Form::eventFilter(watched, e);
+}
+
+void Form2::CenterToolbarIcons() {
+  for (int i = 1; i <= 17; ++i) {
+    platform::CommandButton* b = Cmd2[static_cast<size_t>(i)];
+    platform::ImageBox* icon = ImgPic[static_cast<size_t>(i)];
+    if (!b || !icon) continue;
+    const int left = b->x() + static_cast<int>((b->width() - icon->width()) * 0.5);
+    const int top = b->y() + static_cast<int>((b->height() - icon->height()) * 0.4);
+    icon->move(left, top);
+  }
+}
+
+void Form2::HideToolbarButtons() {
+  for (int i = 1; i <= 17; ++i)
+    if (Cmd2[static_cast<size_t>(i)]) Cmd2[static_cast<size_t>(i)]->hide();
+}
+
+void Form2::ImgPic_MouseMove(int16_t Index, int, int, float, float) {
+  if (Index < 1 || Index > 17) return;
+  Cmd2[static_cast<size_t>(Index)]->show();
+  Cmd2[static_cast<size_t>(Index)]->raise();
+  if (Index > 1) Cmd2[static_cast<size_t>(Index - 1)]->hide();
+  if (Index < 17) Cmd2[static_cast<size_t>(Index + 1)]->hide();
+}
+
+void Form2::ImgPic_MouseDown(int16_t, int, int, float, float) { HideToolbarButtons(); }
+void Form2::ImgPic_MouseUp(int16_t, int, int, float, float) { HideToolbarButtons(); }
+
+void Form2::Cmd2_MouseUp(int16_t Index, int, int, float, float) {
+  if (Index >= 1 && Index <= 17) Cmd2[static_cast<size_t>(Index)]->hide();
+}
+
+// ---- Commands
+
+void Form2::Cmd2_Click(int16_t Index) {
+  if (Index < 1 || Index > 17) return;
+  Form1* f1 = Form1::instance();
+  if (!f1) return;
+  // A forwarded command that fails is skipped.
+  try {
+    switch (Index) {
+      case 1: f1->mNew_Click(); break;
+      case 2:
+        HideToolWindows();
+        f1->Command33_Click();
+        RestoreToolWindows();
+        break;
+      case 3:
+        HideToolWindows();
+        f1->mSaveAs_Click();
+        RestoreToolWindows();
+        break;
+      case 4: f1->PlayAndStop_Click(0); break;
+      case 5:
+        Playing = -1;
+        f1->PlaySelection();
+        Playing = 0;
+        break;
+      case 6: StopRequest = -1; break;
+      case 7: f1->PlayAndStop_Click(1); break;
+      case 8: f1->RewindBut_Click(); break;
+      case 9: {
+        ShowPlayPosition = ShowPlayPosition == -1 ? 0 : -1;
+        const QImage p = PictureOf(ImgLine[ShowPlayPosition == -1 ? 0 : 1]);
+        setPicture(ImgPic[9], p);
+        setPicture(Cmd2[9], p);
+        break;
+      }
+      case 10: {
+        LoopPlay = LoopPlay == -1 ? 0 : -1;
+        const QImage p = PictureOf(ImgLoop[LoopPlay == -1 ? 1 : 2]);
+        setPicture(ImgPic[10], p);
+        setPicture(Cmd2[10], p);
+        break;
+      }
+      case 11: {
+        platform::DoEvents();
+        if (!isLoaded()) return;
+        const bool toSelect = ToolbarDrawMode == 1;
+        ToolbarDrawMode = toSelect ? 0 : 1;
+        const QImage mode = PictureOf(toSelect ? Imgdown : Imgup);
+        setPicture(ImgPic[11], mode);
+        setPicture(Cmd2[11], mode);
+        for (int i = 12; i <= 17; ++i) {
+          const auto idx = static_cast<size_t>(i);
+          const QImage p = PictureOf(toSelect ? ImgPicy[idx] : ImgPicx[idx]);
+          setPicture(Cmd2[idx], p);
+          setPicture(ImgPic[idx], p);
+          ImgPic[idx]->setEnabled(toSelect);
+        }
+        setSelectControlsEnabled(toSelect);
+        if (toSelect) {
+          platform::DoEvents();
+          if (Form1::isLoaded()) Form1::instance()->FunctionBut_Click(2);
+          platform::DoEvents();
+        } else {
+          f1->FunctionBut_Click(0);
+        }
+        break;
+      }
+      case 12: f1->copyIt(); break;
+      case 13: f1->CutBut_Click(); break;
+      case 14: f1->PasteBut_Click(); break;
+      case 15: f1->PasteIntoBut_Click(); break;
+      case 16: f1->InsertColumnBut_Click(); break;
+      case 17:
+        DuplicateFirstTrack = Check2 && Check2->Value() == 1 ? 0 : 8;
+        DuplicateLastTrack = Check1 && Check1->Value() == 1 ? 12 : 7;
+        f1->CopyNotes(DuplicateFirstTrack, DuplicateLastTrack);
+        break;
+      default: break;
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+void Form2::setSelectControlsEnabled(bool on) {
+  Picture2->setEnabled(on);
+  for (platform::TextBox* t : {Text1, Text3, Text4, Text5}) {
+    t->setEnabled(on);
+    t->setStyleSheet(boxStyle(on));
+  }
+  for (platform::Label* l : BoxLabel) l->setEnabled(on);
+  for (platform::CheckBox* c : {Check1, Check2}) c->setEnabled(on);
+  for (platform::ScrollBar* s : {VScroll2, VScroll3, VScroll4}) s->setEnabled(on);
+}
+
+// ---- Switches
+
+void Form2::Check3_Click() {
+  const bool one = Check3->Value() == 1;
+  CopyOneTrack = one ? -1 : 0;
+  Check3->setToolTip(one ? QStringLiteral("Edit Selected Track Only") : QStringLiteral("Edit All Tracks"));
+  save("CopyonlyOneTrack", platform::boolToSetting(one));
+}
+
+void Form2::chkgraphics_Click() { ShowPlayPosition = chkgraphics->Value() == 1 ? -1 : 0; }
+void Form2::loopcheck_Click() { LoopPlay = loopcheck->Value() == 1 ? -1 : 0; }
+
+// ---- Parameter boxes
+
+void Form2::Text3_Change() { boxValue(Text3->Text(), DuplicateTotal); }
+
+void Form2::Text4_Change() {
+  if (modGeneral::Val(Text4->Text()) < modGeneral::Val(Text5->Text())) Text5->SetText(Text4->Text());
+  boxValue(Text4->Text(), DuplicateCycle);
+}
+
+void Form2::Text5_Change() {
+  if (modGeneral::Val(Text4->Text()) < modGeneral::Val(Text5->Text())) Text5->SetText(Text4->Text());
+  boxValue(Text5->Text(), DuplicatePlayable);
+}
+
+void Form2::VScroll2_Change() { Text3->SetText(QString::number(VScroll2->Value())); }
+void Form2::VScroll4_Change() { Text4->SetText(QString::number(VScroll4->Value())); }
+void Form2::VScroll3_Change() { Text5->SetText(QString::number(VScroll3->Value())); }
