@@ -254,6 +254,7 @@ class Form1 : public platform::Form, public platform::DefaultInstance<Form1> {
   void MusicBox_MouseDown(int Button, int Shift, float X, float Y);
   void MusicBox_MouseMove(int Button, int Shift, float X, float Y);
   void MusicBox_MouseUp(int Button, int Shift, float X, float Y);
+  void CommitDrawnNote(int t, int VS);  // the release of a drawn note (tablet and tableau)
   void GetNoteLetter(int16_t cell);  // into PointerNoteLetter
   // Save and restore a 15-pixel row strip, or the whole tablet, through SwapScreen.
   void GetRow(int16_t row);

@@ -142,26 +142,7 @@ void Form1::Beatbox_MouseUp(int Button, int Shift, float X, float Y) {
     MouseColumn = cellOf(X, kLane);
     if (Button != 1) return;
     if (MouseColumn > ViewColumns) MouseColumn = ViewColumns;
-    NoteTrack = t;
-    const int p = ViewTop + MouseRow;
-    int16_t lane = static_cast<int16_t>(p);
-    StopNoteBtnUp(lane);
-    if (MouseColumn < AnchorColumn) MouseColumn = AnchorColumn;
-    if (p >= 0 && p <= 127) {
-      const int16_t inst = TrackInstrument[static_cast<size_t>(t)];
-      NoteArray.set(t, VS + AnchorColumn, static_cast<int16_t>(p));
-      InstrumentArray.set(t, VS + AnchorColumn, inst);
-      for (int i = AnchorColumn + 1; i <= MouseColumn; ++i) {
-        NoteArray.set(t, VS + i, static_cast<int16_t>(p + HoldOffset));
-        InstrumentArray.set(t, VS + i, inst);
-      }
-    }
-    StopColumnNotes();
-    midiOutReset(MidiOutHandle);
-    ForgetSentKeys();
-    const int next = VS + MouseColumn + 1;
-    const int16_t after = cell(t, next);
-    if (after >= HoldOffset) NoteArray.set(t, next, static_cast<int16_t>(after - HoldOffset));
+    CommitDrawnNote(t, VS);
     DrawBeatArray();
     DrawNoteArray();
   } else if (EditMode == 2 && Button == 1) {

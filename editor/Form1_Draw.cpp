@@ -328,30 +328,18 @@ void Form1::DrawBarNumbers() {
 }
 
 namespace {
-// Copies a w x h block between two RGB32 images, clipped to both.
-void copyBlock(const QImage& src, int sx, int sy, QImage& dst, int dx, int dy, int w, int h) {
-  if (sx < 0) { w += sx; dx -= sx; sx = 0; }
-  if (sy < 0) { h += sy; dy -= sy; sy = 0; }
-  if (dx < 0) { w += dx; sx -= dx; dx = 0; }
-  if (dy < 0) { h += dy; sy -= dy; dy = 0; }
-  w = std::min({w, src.width() - sx, dst.width() - dx});
-  h = std::min({h, src.height() - sy, dst.height() - dy});
-  if (w <= 0 || h <= 0) return;
-  for (int y = 0; y < h; ++y)
-    std::memcpy(dst.scanLine(dy + y) + dx * 4, src.constScanLine(sy + y) + sx * 4, static_cast<size_t>(w) * 4);
-}
 }  // namespace
 
 void Form1::GetColumn(int16_t column) {
   const QImage& tablet = MusicBox->Image();
   if (SwapScreen.width() < 13 || SwapScreen.height() < tablet.height() || SwapScreen.format() != QImage::Format_RGB32)
     SwapScreen = QImage(std::max(13, tablet.width()), tablet.height(), QImage::Format_RGB32);
-  copyBlock(tablet, column * kColumnWidth, 0, SwapScreen, 0, 0, 13, tablet.height());
+  platform::CopyImageBlock(tablet, column * kColumnWidth, 0, SwapScreen, 0, 0, 13, tablet.height());
 }
 
 void Form1::PutColumn(int16_t column) {
   QImage& tablet = MusicBox->Image();
-  copyBlock(SwapScreen, 0, 0, tablet, column * kColumnWidth, 0, 13, tablet.height());
+  platform::CopyImageBlock(SwapScreen, 0, 0, tablet, column * kColumnWidth, 0, 13, tablet.height());
   MusicBox->update();
 }
 

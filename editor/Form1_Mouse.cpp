@@ -92,19 +92,6 @@ const QCursor& drawingPointer() {
 
 int32_t buttonFace(const QWidget* w) { return platform::fromQColor(w->palette().color(QPalette::Button)); }
 
-void copyPixels(const QImage& src, int sx, int sy, QImage& dst, int dx, int dy, int w, int h) {
-  if (src.format() != QImage::Format_RGB32 || dst.format() != QImage::Format_RGB32) return;
-  if (sx < 0) { w += sx; dx -= sx; sx = 0; }
-  if (sy < 0) { h += sy; dy -= sy; sy = 0; }
-  if (dx < 0) { w += dx; sx -= dx; dx = 0; }
-  if (dy < 0) { h += dy; sy -= dy; dy = 0; }
-  w = std::min({w, src.width() - sx, dst.width() - dx});
-  h = std::min({h, src.height() - sy, dst.height() - dy});
-  if (w <= 0 || h <= 0) return;
-  for (int y = 0; y < h; ++y)
-    std::memcpy(dst.scanLine(dy + y) + static_cast<ptrdiff_t>(dx) * 4, src.constScanLine(sy + y) + static_cast<ptrdiff_t>(sx) * 4,
-                static_cast<size_t>(w) * 4);
-}
 
 namespace {
 // Runs the focus handlers of a box.
@@ -379,6 +366,34 @@ void Form1::MusicBox_MouseMove(int Button, int Shift, float X, float Y) {
   }
 }
 
+// The release of a drawn note, on the tablet and on the tableau alike: ends the audition, writes
+// the start cell and the held cells of track t from the anchor to the pointer's column with the
+// track's instrument, releases the column's notes and makes a held cell right after the new note
+// the start of what is left of an older one.
+void Form1::CommitDrawnNote(int t, int VS) {
+  NoteTrack = static_cast<int16_t>(t);
+  const int p = ViewTop + MouseRow;  // the press row; the release row does not matter
+  int16_t row = static_cast<int16_t>(p);
+  StopNoteBtnUp(row);
+  if (MouseColumn < AnchorColumn) MouseColumn = AnchorColumn;
+  // The view may have moved vertically since the press: only a real pitch row is written.
+  if (p >= 0 && p <= 127) {
+    const int16_t inst = TrackInstrument[static_cast<size_t>(t)];
+    NoteArray.set(t, VS + AnchorColumn, static_cast<int16_t>(p));
+    InstrumentArray.set(t, VS + AnchorColumn, inst);
+    for (int i = AnchorColumn + 1; i <= MouseColumn; ++i) {
+      NoteArray.set(t, VS + i, static_cast<int16_t>(p + HoldOffset));
+      InstrumentArray.set(t, VS + i, inst);
+    }
+  }
+  StopColumnNotes();
+  midiOutReset(MidiOutHandle);
+  ForgetSentKeys();
+  const int next = VS + MouseColumn + 1;
+  const int16_t after = cell(t, next);
+  if (after >= HoldOffset) NoteArray.set(t, next, static_cast<int16_t>(after - HoldOffset));
+}
+
 void Form1::MusicBox_MouseUp(int Button, int Shift, float X, float Y) {
   (void)Shift, (void)Y;
   const int16_t t = CurrentTrack;
@@ -395,27 +410,7 @@ void Form1::MusicBox_MouseUp(int Button, int Shift, float X, float Y) {
     MouseColumn = cellOf(X, kColumnWidth);
     if (Button == 1) {
       if (MouseColumn > ViewColumns) MouseColumn = ViewColumns;
-      NoteTrack = t;
-      const int p = ViewTop + MouseRow;  // the press row; the release row does not matter
-      int16_t row = static_cast<int16_t>(p);
-      StopNoteBtnUp(row);
-      if (MouseColumn < AnchorColumn) MouseColumn = AnchorColumn;
-      // The view may have moved vertically since the press: only a real pitch row is written.
-      if (p >= 0 && p <= 127) {
-        const int16_t inst = TrackInstrument[static_cast<size_t>(t)];
-        NoteArray.set(t, VS + AnchorColumn, static_cast<int16_t>(p));
-        InstrumentArray.set(t, VS + AnchorColumn, inst);
-        for (int i = AnchorColumn + 1; i <= MouseColumn; ++i) {
-          NoteArray.set(t, VS + i, static_cast<int16_t>(p + HoldOffset));
-          InstrumentArray.set(t, VS + i, inst);
-        }
-      }
-      StopColumnNotes();
-      midiOutReset(MidiOutHandle);
-      ForgetSentKeys();
-      const int next = VS + MouseColumn + 1;
-      const int16_t after = cell(t, next);
-      if (after >= HoldOffset) NoteArray.set(t, next, static_cast<int16_t>(after - HoldOffset));
+      CommitDrawnNote(t, VS);
       DrawNoteArray();
       if (TracksUsed > 7) DrawBeatArray();
     } else if (Button == 2) {
@@ -450,23 +445,23 @@ void ensureSwap(QImage& swap, int w, int h) {
 void Form1::GetRow(int16_t row) {
   const QImage& tablet = MusicBox->Image();
   ensureSwap(SwapScreen, tablet.width(), 15);
-  copyPixels(tablet, 0, row * LineHeight, SwapScreen, 0, 0, tablet.width(), 15);
+  platform::CopyImageBlock(tablet, 0, row * LineHeight, SwapScreen, 0, 0, tablet.width(), 15);
 }
 
 void Form1::PutRow(int16_t row) {
   QImage& tablet = MusicBox->Image();
-  copyPixels(SwapScreen, 0, 0, tablet, 0, row * LineHeight, tablet.width(), 15);
+  platform::CopyImageBlock(SwapScreen, 0, 0, tablet, 0, row * LineHeight, tablet.width(), 15);
   MusicBox->update();
 }
 
 void Form1::GetBox() {
   const QImage& tablet = MusicBox->Image();
   ensureSwap(SwapScreen, tablet.width(), tablet.height());
-  copyPixels(tablet, 0, 0, SwapScreen, 0, 0, tablet.width(), tablet.height());
+  platform::CopyImageBlock(tablet, 0, 0, SwapScreen, 0, 0, tablet.width(), tablet.height());
 }
 
 void Form1::PutBox() {
   QImage& tablet = MusicBox->Image();
-  copyPixels(SwapScreen, 0, 0, tablet, 0, 0, tablet.width(), tablet.height());
+  platform::CopyImageBlock(SwapScreen, 0, 0, tablet, 0, 0, tablet.width(), tablet.height());
   MusicBox->update();
 }

@@ -4,6 +4,7 @@
 #include "core/Module1.h"
 #include "core/modGeneral.h"
 #include "frame/Modwindow.h"
+#include "frame/Skin.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/Windowing.h"
@@ -189,18 +190,6 @@ QImage iconOf(int i) {
   return glyph(g[i]);
 }
 
-QImage closeGlyph() {
-  QImage img(13, 13, QImage::Format_ARGB32);
-  img.fill(QColor(0xC0, 0xC0, 0xC0));
-  QPainter p(&img);
-  p.setPen(QPen(Qt::black, 2));
-  p.drawLine(3, 3, 9, 9);
-  p.drawLine(9, 3, 3, 9);
-  p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
-  p.drawRect(0, 0, 12, 12);
-  return img;
-}
-
 platform::ImageBox* store(QWidget* parent, const QString& name, const QImage& picture) {
   auto* b = new platform::ImageBox(parent);
   b->setObjectName(name);
@@ -288,7 +277,7 @@ Form2::Form2() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   imgTitleClose = new platform::ImageBox(this);
   imgTitleClose->setObjectName(QStringLiteral("imgTitleClose"));
   imgTitleClose->setGeometry(px(90), px(120), 13, 13);
-  imgTitleClose->SetPicture(closeGlyph());
+  imgTitleClose->SetPicture(Skin::ToolWindowCloseGlyph());
   imgTitleClose->setToolTip(QStringLiteral("Close"));
   imgTitleClose->setCursor(Qt::ArrowCursor);
   imgTitleClose->MouseDown = [this](int b, int s, float x, float y) { imgTitleClose_MouseDown(b, s, x, y); };

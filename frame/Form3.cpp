@@ -5,6 +5,7 @@
 #include "core/modGeneral.h"
 #include "frame/FrmInst.h"
 #include "frame/Modwindow.h"
+#include "frame/Skin.h"
 #include "platform/MidiOut.h"
 #include "platform/Prompts.h"
 #include "platform/Settings.h"
@@ -42,18 +43,6 @@ void buttonStyle(QWidget* w, int32_t back) {
 
 void blackGreen(QWidget* w) {
   w->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(css(PaleGreen)));
-}
-
-QImage closeGlyph() {
-  QImage img(13, 13, QImage::Format_ARGB32);
-  img.fill(QColor(0xC0, 0xC0, 0xC0));
-  QPainter p(&img);
-  p.setPen(QPen(Qt::black, 2));
-  p.drawLine(3, 3, 9, 9);
-  p.drawLine(9, 3, 3, 9);
-  p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
-  p.drawRect(0, 0, 12, 12);
-  return img;
 }
 
 QImage markerGlyph() {
@@ -104,7 +93,7 @@ Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
 
   imgTitleClose = new platform::ImageBox(this);
   imgTitleClose->setGeometry(px(105), px(150), 13, 13);
-  imgTitleClose->SetPicture(closeGlyph());
+  imgTitleClose->SetPicture(Skin::ToolWindowCloseGlyph());
   imgTitleClose->setToolTip(QStringLiteral("Close"));
   imgTitleClose->setCursor(Qt::ArrowCursor);
   imgTitleClose->Click = [this] { imgTitleClose_Click(); };

@@ -265,4 +265,16 @@ QImage OpenerIcon(QSize size) {
   return img;
 }
 
+QImage ToolWindowCloseGlyph() {
+  QImage img(13, 13, QImage::Format_ARGB32);
+  img.fill(QColor(0xC0, 0xC0, 0xC0));
+  QPainter p(&img);
+  p.setPen(QPen(Qt::black, 2));
+  p.drawLine(3, 3, 9, 9);
+  p.drawLine(9, 3, 3, 9);
+  p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+  p.drawRect(0, 0, 12, 12);
+  return img;
+}
+
 }  // namespace Skin

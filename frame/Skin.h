@@ -16,6 +16,7 @@ QImage EdgeXP(int i);
 
 enum class TitleButton { Help, Minimize, Maximize, Restore, Close };
 QImage TitleButtonPicture(TitleButton b);  // 13 x 13
+QImage ToolWindowCloseGlyph();             // 13 x 13, the tool windows' close image
 QImage TitleBackground(QSize size);        // the teal strip behind the title text and buttons
 QImage ToolbarStrip(QSize size);
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -52,6 +53,20 @@ void MouseEvents::onDblClick(QMouseEvent* e) {
   Handler dbl = DblClick;
   if (dbl) dbl();
   onPress(e);
+}
+
+void CopyImageBlock(const QImage& src, int sx, int sy, QImage& dst, int dx, int dy, int w, int h) {
+  if (src.format() != QImage::Format_RGB32 || dst.format() != QImage::Format_RGB32) return;
+  if (sx < 0) { w += sx; dx -= sx; sx = 0; }
+  if (sy < 0) { h += sy; dy -= sy; sy = 0; }
+  if (dx < 0) { w += dx; sx -= dx; dx = 0; }
+  if (dy < 0) { h += dy; sy -= dy; dy = 0; }
+  w = std::min({w, src.width() - sx, dst.width() - dx});
+  h = std::min({h, src.height() - sy, dst.height() - dy});
+  if (w <= 0 || h <= 0) return;
+  for (int y = 0; y < h; ++y)
+    std::memcpy(dst.scanLine(dy + y) + static_cast<ptrdiff_t>(dx) * 4, src.constScanLine(sy + y) + static_cast<ptrdiff_t>(sx) * 4,
+                static_cast<size_t>(w) * 4);
 }
 
 // ---- Label

@@ -30,6 +30,10 @@ inline int32_t RGB(int r, int g, int b) { return (r & 0xFF) | ((g & 0xFF) << 8) 
 inline QColor toQColor(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 inline int32_t fromQColor(const QColor& q) { return RGB(q.red(), q.green(), q.blue()); }
 
+// Copies a w x h block of pixels between two RGB32 images, clipped to both (the blit the
+// tablet's pixel stores use).
+void CopyImageBlock(const QImage& src, int sx, int sy, QImage& dst, int dx, int dy, int w, int h);
+
 // Mouse events of any control.
 struct MouseEvents {
   MouseHandler MouseDown, MouseMove, MouseUp;
