@@ -165,10 +165,9 @@ void Form1::Beatbox_MouseMove(int Button, int Shift, float X, float Y) {
   if (cell(u, c) > EmptyCell) {
     const int k = InstrumentArray.get(u, c, 0) - 128;
     FrmInst* picker = FrmInst::instance();
-    if (picker && picker->LstInstruments2 && k >= 0 && k < picker->LstInstruments2->ListCount()) {
+    if (picker && picker->LstInstruments2 && k >= 0 && k < picker->LstInstruments2->ListCount())
       Beatbox->setToolTip(picker->LstInstruments2->List(k));
-      platform::DoEvents();
-    }
+    platform::DoEvents();
   } else {
     Beatbox->setToolTip(QString());
   }

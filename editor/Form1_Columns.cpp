@@ -158,6 +158,8 @@ void Form1::PasteIntoBut_Click() {
 }
 
 void Form1::InsertColumnBut_Click() {
+  // The tablet takes the focus before the count is read.
+  if (MusicBox) MusicBox->setFocus(Qt::OtherFocusReason);
   // Reading the box loads the editing toolbar hidden when it is not loaded.
   Form2* toolbar = Form2::instance();
   InsertColumnBut_Click(toolbar && toolbar->Text1 ? toolbar->Text1->Text() : QString());

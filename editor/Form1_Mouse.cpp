@@ -389,6 +389,7 @@ void Form1::CommitDrawnNote(int t, int VS) {
   StopColumnNotes();
   midiOutReset(MidiOutHandle);
   ForgetSentKeys();
+  if (p < 0 || p > 127) return;  // nothing written: an older note right after stays whole
   const int next = VS + MouseColumn + 1;
   const int16_t after = cell(t, next);
   if (after >= HoldOffset) NoteArray.set(t, next, static_cast<int16_t>(after - HoldOffset));

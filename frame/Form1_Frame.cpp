@@ -58,7 +58,10 @@ void Form1::createFrameControls() {
     Resizer[idx] = g;
   }
 
-  toolbMenu = picture(this, QStringLiteral("toolbMenu"), Skin::ToolbarStrip(QSize(64, 40)));
+  // The toolbar's flat grey, the same as its raised buttons'.
+  QImage strip(64, 40, QImage::Format_RGB32);
+  strip.fill(QColor(192, 192, 192));
+  toolbMenu = picture(this, QStringLiteral("toolbMenu"), strip);
 
   Picture1 = teal(this, QStringLiteral("Picture1"), 111, 17);
   Image22 = picture(Picture1, QStringLiteral("Image22"), Skin::TitleBackground(QSize(108, 17)));

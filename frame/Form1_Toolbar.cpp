@@ -138,6 +138,8 @@ void Form1::createToolbarControls() {
     auto* line = new platform::ImageBox(Picture11);
     line->SetPicture(separator());
     line->setGeometry(x, 6, 2, 28);
+    // Only drawn: a press on it is the strip's (its right press pops the main menu).
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 
   for (const ButtonSpec& b : kButtons) {

@@ -388,6 +388,8 @@ Form2::Form2() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   BoxLabel[1] = boxLabel(Picture2, "Notes", 30, 300);
   BoxLabel[2] = boxLabel(Picture2, "Beats", 660, 300);
   BoxLabel[3] = boxLabel(Picture2, "Repeat", 1320, 300);
+  // Greyed with their boxes until select mode.
+  for (platform::Label* l : BoxLabel) l->setEnabled(false);
   // The up arrows raise the values: the bars run from their maximum at the top.
   auto upBar = [this](int x, int top, int large, int value) {
     auto* s = new platform::ScrollBar(Qt::Vertical, Picture2);
@@ -673,8 +675,8 @@ void Form2::Cmd2_Click(int16_t Index) {
           platform::DoEvents();
           if (Form1::isLoaded()) Form1::instance()->FunctionBut_Click(2);
           platform::DoEvents();
-        } else {
-          f1->FunctionBut_Click(0);
+        } else if (Form1::isLoaded()) {
+          Form1::instance()->FunctionBut_Click(0);
         }
         break;
       }

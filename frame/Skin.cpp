@@ -139,21 +139,6 @@ QImage TitleBackground(QSize size) {
   return img;
 }
 
-QImage ToolbarStrip(QSize size) {
-  QImage img = blank(size);
-  QPainter p(&img);
-  QLinearGradient g(0, 0, 0, size.height());
-  g.setColorAt(0.0, QColor(236, 240, 242));
-  g.setColorAt(0.45, QColor(214, 220, 224));
-  g.setColorAt(1.0, QColor(178, 188, 196));
-  p.fillRect(img.rect(), g);
-  p.setPen(QColor(255, 255, 255));
-  p.drawLine(0, 0, size.width(), 0);
-  p.setPen(QColor(120, 132, 142));
-  p.drawLine(0, size.height() - 1, size.width(), size.height() - 1);
-  return img;
-}
-
 QImage OpenerBackground(QSize size) {
   QImage img(size, QImage::Format_RGB32);
   QPainter p(&img);

@@ -18,7 +18,6 @@ enum class TitleButton { Help, Minimize, Maximize, Restore, Close };
 QImage TitleButtonPicture(TitleButton b);  // 13 x 13
 QImage ToolWindowCloseGlyph();             // 13 x 13, the tool windows' close image
 QImage TitleBackground(QSize size);        // the teal strip behind the title text and buttons
-QImage ToolbarStrip(QSize size);
 
 QImage OpenerBackground(QSize size);
 QImage OpenerPicture(QSize size);  // the large picture: a keyboard under a staff with notes

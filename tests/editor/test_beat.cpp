@@ -109,7 +109,11 @@ TEST_F(BeatTest, RightReleaseErasesAndSetsTheStripHeight) {
   // Without a note under it, a right release still resizes.
   hit(2, 20 * 12 + 5.f, 40.f);
   EXPECT_EQ(f->Beatbox->height(), 52);
-  // A melodic track current: the release leaves the strip alone.
+  // While the score plays, or with a melodic track current, the release leaves the strip alone.
+  Module1::Playing = -1;
+  f->Beatbox_MouseUp(2, 0, 5.f, 100.f);
+  Module1::Playing = 0;
+  EXPECT_EQ(f->Beatbox->height(), 52);
   f->Label8_Click(0);
   f->Beatbox_MouseUp(2, 0, 5.f, 100.f);
   EXPECT_EQ(f->Beatbox->height(), 52);

@@ -216,11 +216,15 @@ TEST_F(ColumnsTest, AShiftThatWouldPushNotesPastTheEndIsRefused) {
   }
   f->PasteIntoBut_Click();  // neither the gap nor a paste over
   EXPECT_EQ(cells(NoteArray, 0, 0, 1000), before);
-  // Room at the end: the insert goes through.
+  // Room at the end of the shown tracks: the insert goes through; a hidden track's note at the
+  // end neither blocks it nor moves.
   NoteArray.set(0, 998, -1);
   NoteArray.set(0, 999, -1);
+  note(1, 1000, 62, 1);
+  hide(1);
   f->InsertColumnBut_Click(QStringLiteral("2"));
   EXPECT_EQ(NoteArray.get(0, 12), 61);
+  EXPECT_EQ(NoteArray.get(1, 1000), 62);
 }
 
 TEST_F(ColumnsTest, PasteInsertOpensAGapAndFillsIt) {

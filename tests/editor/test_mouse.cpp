@@ -238,6 +238,14 @@ TEST_F(MouseTest, RightEdgeScrollsWhileDrawing) {
   f->MusicBox_MouseMove(2, 0, W - 10.f, 19.f);
   Module1::Playing = 0;
   EXPECT_EQ(f->ViewStart, 12);
+  // A selection drag into the zone scrolls one column per move and goes on selecting.
+  f->FunctionBut_Click(2);
+  f->MusicBox_MouseDown(1, 0, 3 * 12 + 5.f, 19.f);
+  f->MusicBox_MouseMove(1, 0, W - 10.f, 19.f);
+  EXPECT_EQ(f->ViewStart, 13);
+  f->MusicBox_MouseUp(1, 0, W - 10.f, 19.f);
+  EXPECT_EQ(Module1::SelectionStart, 15);
+  EXPECT_EQ(Module1::SelectionEnd, 13 + last);
 }
 
 TEST_F(MouseTest, TooltipNamesTheNoteUnderThePointer) {
@@ -309,6 +317,12 @@ TEST_F(MouseTest, WildCoordinatesAndTinySizesNeverEscapeTheScore) {
   EXPECT_EQ(cells(0, 2, 2), std::vector<int16_t>{-1});
   click(1, 2, 7);
   EXPECT_EQ(cells(0, 2, 2), std::vector<int16_t>{127});
+  // The view moved down during the press: nothing is written, and the older note stays whole.
+  note(0, 4, 8, 60);
+  f->MusicBox_MouseDown(1, 0, 5 * 12 + 5.f, 7 * 8 + 3.f);
+  f->ViewTop = 125;
+  f->MusicBox_MouseUp(1, 0, 5 * 12 + 5.f, 7 * 8 + 3.f);
+  EXPECT_EQ(cells(0, 4, 7), (std::vector<int16_t>{60, 1060, 1060, 1060}));
   f->ViewTop = 42;
   // The far end of the score and a tablet squeezed to almost nothing.
   f->ViewStart = 990;

@@ -33,6 +33,11 @@ class EditingToolbarTest : public PlayTest {
     dev->clear();
     return f2;
   }
+  // What select mode enables and draw mode greys.
+  static std::vector<QWidget*> selectControls(Form2* f2) {
+    return {f2->Picture2, f2->Text1,     f2->Text3,       f2->Text4,       f2->Text5,       f2->Check1,     f2->Check2,
+            f2->VScroll2, f2->VScroll3,  f2->VScroll4,    f2->BoxLabel[0], f2->BoxLabel[1], f2->BoxLabel[2], f2->BoxLabel[3]};
+  }
   static int noteOnCount(const std::vector<uint32_t>& m) {
     int n = 0;
     for (uint32_t x : m) n += (x & 0xF0) == 0x90 ? 1 : 0;
@@ -63,19 +68,57 @@ TEST_F(EditingToolbarTest, LoadsInDrawModeWithTheDefaults) {
     EXPECT_FALSE(f2->ImgPic[static_cast<size_t>(i)]->isEnabled()) << i;
     EXPECT_EQ(f2->PictureOf(f2->Cmd2[static_cast<size_t>(i)]), f2->ImgPicx[static_cast<size_t>(i)]->Picture()) << i;
   }
-  EXPECT_FALSE(f2->Picture2->isEnabled());
-  EXPECT_FALSE(f2->Text1->isEnabled());
+  for (QWidget* w : selectControls(f2)) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
   EXPECT_TRUE(platform::isAlwaysOnTop(f2));
   // Default place: centred plus 200 twips, 700 twips above the screen's foot.
   const QRect s = platform::screenArea(f2);
   EXPECT_EQ(f2->Left(), (s.width() * 15 / 2 - 7500 / 2 + 200) / 15 * 15);
   EXPECT_EQ(f2->Top(), (s.height() * 15 - 1515 - 700) / 15 * 15);
   // Tooltips: icons as their buttons, but for "Play score".
-  EXPECT_EQ(f2->Cmd2[3]->toolTip(), QStringLiteral("Save as  Score (sng) or MIDI file (mid)"));
-  EXPECT_EQ(f2->Cmd2[16]->toolTip(), QStringLiteral("Insert # Space(s) "));
-  EXPECT_EQ(f2->Cmd2[4]->toolTip(), QStringLiteral("Play notes"));
-  EXPECT_EQ(f2->ImgPic[4]->toolTip(), QStringLiteral("Play score"));
-  EXPECT_EQ(f2->ImgPic[17]->toolTip(), QStringLiteral("Duplicate notes"));
+  const char* const tips[18] = {"",
+                                "Clear all notes",
+                                "Open File",
+                                "Save as  Score (sng) or MIDI file (mid)",
+                                "Play notes",
+                                "Play Selection",
+                                "Pause",
+                                "Stop",
+                                "Return to Start",
+                                "Show playing position",
+                                "Loop song",
+                                "Draw/Select mode toggle",
+                                "Copy Selection",
+                                "Cut Selection",
+                                "Paste (Overwrite)",
+                                "Paste (Insert)",
+                                "Insert # Space(s) ",
+                                "Duplicate notes"};
+  for (size_t i = 1; i <= 17; ++i) {
+    EXPECT_EQ(f2->Cmd2[i]->toolTip(), QString::fromLatin1(tips[i])) << i;
+    EXPECT_EQ(f2->ImgPic[i]->toolTip(), i == 4 ? QStringLiteral("Play score") : QString::fromLatin1(tips[i])) << i;
+  }
+  const std::pair<QWidget*, const char*> controlTips[] = {
+      {f2->Image1, "Move"},
+      {f2->imgTitleClose, "Close"},
+      {f2->Text1, "Insert # of spaces"},
+      {f2->Text3, "Total duplicated notes"},
+      {f2->Text4, "Total # of notes in duplicated cycle"},
+      {f2->Text5, "Total # of Playable notes in duplicated cycle"},
+      {f2->Check2, "Duplicate Instrument section"},
+      {f2->Check1, "Duplicate Percussion section"},
+      {f2->Check3, "Edit All Tracks"},
+      {f2->chkgraphics, "Show playing position"},
+      {f2->loopcheck, "Loop song"}};
+  for (const auto& [w, tip] : controlTips) EXPECT_EQ(w->toolTip(), QString::fromLatin1(tip)) << tip;
+  const char* const labels[4] = {"Spaces", "Notes", "Beats", "Repeat"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(f2->BoxLabel[i]->Caption(), QString::fromLatin1(labels[i])) << i;
+  EXPECT_EQ(f2->Check2->text(), QStringLiteral("Melody"));
+  EXPECT_EQ(f2->Check1->text(), QStringLiteral("Percussion"));
+  EXPECT_EQ(f2->Check1->Value(), 1);
+  EXPECT_EQ(f2->Check2->Value(), 1);
+  EXPECT_EQ(f2->chkgraphics->Value(), 1);
+  EXPECT_EQ(f2->loopcheck->Value(), 0);
+  for (platform::TextBox* t : {f2->Text1, f2->Text3, f2->Text4, f2->Text5}) EXPECT_EQ(t->maxLength(), 2);
   // Icons centred on their buttons.
   const auto* b = f2->Cmd2[7];
   const auto* icon = f2->ImgPic[7];
@@ -238,14 +281,12 @@ TEST_F(EditingToolbarTest, ModeSwitchFollowsOnlyItsOwnState) {
     EXPECT_TRUE(f2->ImgPic[static_cast<size_t>(i)]->isEnabled()) << i;
     EXPECT_EQ(f2->PictureOf(f2->ImgPic[static_cast<size_t>(i)]), f2->ImgPicy[static_cast<size_t>(i)]->Picture()) << i;
   }
-  for (QWidget* w : std::initializer_list<QWidget*>{f2->Picture2, f2->Text1, f2->Text3, f2->Text4, f2->Text5, f2->Check1,
-                                                   f2->Check2, f2->VScroll2, f2->VScroll3, f2->VScroll4, f2->BoxLabel[0]})
-    EXPECT_TRUE(w->isEnabled());
+  for (QWidget* w : selectControls(f2)) EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
   f2->Cmd2_Click(11);
   EXPECT_EQ(f2->ToolbarDrawMode, 1);
   EXPECT_EQ(f2->PictureOf(f2->Cmd2[11]), f2->Imgup->Picture());
   EXPECT_FALSE(f2->ImgPic[14]->isEnabled());
-  EXPECT_FALSE(f2->Text4->isEnabled());
+  for (QWidget* w : selectControls(f2)) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
   EXPECT_EQ(f2->PictureOf(f2->Cmd2[14]), f2->ImgPicx[14]->Picture());
 }
 
@@ -364,6 +405,8 @@ TEST_F(EditingToolbarTest, PlayCommandsReachThePlayer) {
   EXPECT_EQ(f1->StartMark, 0);
 
   // The window stays enabled while playing, and is enabled again after.
+  f1->DisableControls();
+  EXPECT_TRUE(f2->isEnabled());
   f2->setEnabled(false);
   f1->EnableControls();
   EXPECT_TRUE(f2->isEnabled());
@@ -407,6 +450,9 @@ TEST_F(EditingToolbarTest, ActivationAndUnloadFlags) {
   (void)Form2::unloadForm();
   EXPECT_FALSE(Form2::isLoaded());
   EXPECT_EQ(stored("Spaces"), QStringLiteral("1"));
+  // After playing, a closed toolbar is not brought back.
+  f1->EnableControls();
+  EXPECT_FALSE(Form2::isLoaded());
 }
 
 TEST_F(EditingToolbarTest, DISABLED_ToolbarScreens) {

@@ -24,7 +24,6 @@ class MenuTest : public SetupTest {
     EditingToolbarShown = RecorderShown = WizardShown = 0;
   }
   void TearDown() override {
-    Frmmenu::PopupAnswer = nullptr;
     platform::shell::removeRecorder();
     SetupTest::TearDown();
     platform::resetProgramEnding();
@@ -133,10 +132,19 @@ TEST_F(MenuTest, ModeMenuMarksTheCurrentModeAndItemsSetIt) {
     });
     EXPECT_EQ(RightClickMode, c.mode);
   }
-  const std::pair<const char*, int16_t> items[] = {{"mnuPoli", 2}, {"mnuMenu", 1}, {"mnuerase", 0}};
-  for (const auto& [item, mode] : items) {
-    choose(5, item);
-    EXPECT_EQ(RightClickMode, mode) << item;
+  // Each item sets the mode and shows it on the main toolbar's button 4.
+  const struct {
+    const char* item;
+    int16_t mode;
+    const char* tip;
+  } items[] = {{"mnuPoli", 2, "Set Polynotes on right-click"},
+               {"mnuMenu", 1, "Menu on right-click"},
+               {"mnuerase", 0, "Erase note on right-click"}};
+  for (const auto& c : items) {
+    f1->Cmd2[4]->setToolTip(QString());
+    choose(5, c.item);
+    EXPECT_EQ(RightClickMode, c.mode) << c.item;
+    EXPECT_EQ(f1->Cmd2[4]->toolTip(), QString::fromLatin1(c.tip)) << c.item;
   }
 }
 
@@ -200,15 +208,22 @@ TEST_F(MenuTest, ToolWindowItemsShowAndHideThem) {
   EXPECT_FALSE(Record::instance()->isVisible());
   EXPECT_FALSE(f3->isVisible());
   EXPECT_EQ(EditingToolbarShown, -1);
-  // "Program Support Options" hides them as well.
+  auto& opened = platform::shell::recorder()->requests;
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_TRUE(opened.last().endsWith(QStringLiteral("mellora.chm"))) << opened.last().toStdString();
+  // "Program Support Options" hides them as well, then shows the support dialog.
   Form2::instance()->Show();
   choose(3, "mnuRegAbout");
   EXPECT_FALSE(Form2::instance()->isVisible());
+  ASSERT_TRUE(FrmReg::isLoaded());
+  EXPECT_TRUE(FrmReg::instance()->isVisible());
+  FrmReg::unloadForm();
   // The main menu's "Help" closes the setup toolbar and leaves the others as they are.
   Form2::instance()->Show();
   choose(1, "mnuHelp");
   EXPECT_FALSE(Form3::isLoaded());
   EXPECT_TRUE(Form2::instance()->isVisible());
+  EXPECT_EQ(opened.size(), 2);
 }
 
 TEST_F(MenuTest, InertItemsCancelAndDismissalDoNothing) {

@@ -86,6 +86,8 @@ TEST_F(SupportDialogTest, LinksOpenAfterThePauseAndLeaveTheToolWindowsHidden) {
       dialog->Show();
     }
     shell->requests.clear();
+    // Reopened from the main toolbar while the dialog is up: the link hides it again.
+    Record::instance()->Show();
     // Seen during the pause: the dialog is still up and nothing has been opened yet.
     bool upDuringPause = false;
     int requestsDuringPause = -1;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QTest>
 #include <functional>
 
 #include "frame/Form2.h"
@@ -156,19 +157,45 @@ TEST_F(ToolbarTest, OpenAndSaveBringTheToolWindowsBack) {
 }
 
 TEST_F(ToolbarTest, ButtonsSitWhereTheToolbarShowsThem) {
-  const int x[16] = {0, 7, 33, 59, 85, 117, 143, 169, 195, 229, 255, 282, 343, 370, 398, 310};
-  for (int i = 1; i <= 15; ++i) {
-    SCOPED_TRACE(i);
-    platform::CommandButton* b = f1->Cmd2[static_cast<size_t>(i)];
-    platform::ImageBox* icon = f1->ImgPic[static_cast<size_t>(i)];
+  struct Case {
+    int index;
+    int x;
+    const char* tip;
+  };
+  const Case cases[] = {{1, 7, "Clear all notes"},
+                        {2, 33, "Open Score File (sng)"},
+                        {3, 59, "Save as  Score (sng) or MIDI file (mid)"},
+                        {4, 85, "Erase note on right-click"},
+                        {5, 117, "Return to Start"},
+                        {6, 143, "Play notes"},
+                        {7, 169, "Stop"},
+                        {8, 195, "Stop all sound"},
+                        {9, 229, "Setup"},
+                        {10, 255, "Editing Toolbar"},
+                        {11, 282, "Recording Toolbar"},
+                        {15, 310, "Keyboard"},
+                        {12, 343, "Tutorial "},
+                        {13, 370, "Help"},
+                        {14, 398, "Exit"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    platform::CommandButton* b = f1->Cmd2[static_cast<size_t>(c.index)];
+    platform::ImageBox* icon = f1->ImgPic[static_cast<size_t>(c.index)];
     ASSERT_TRUE(b && icon);
-    EXPECT_EQ(b->mapTo(f1->toolbMenu, QPoint(0, 0)), QPoint(x[i], 6));
+    EXPECT_EQ(b->mapTo(f1->toolbMenu, QPoint(0, 0)), QPoint(c.x, 6));
     EXPECT_EQ(b->size(), QSize(26, 26));
     EXPECT_TRUE(b->isHidden());
     // Centred across, a little above the middle.
     EXPECT_EQ(icon->pos() - b->pos(), QPoint((26 - icon->width()) / 2, (26 - icon->height()) * 2 / 5));
-    EXPECT_EQ(b->toolTip(), icon->toolTip() == QStringLiteral("Setup Toolbar") ? QStringLiteral("Setup") : icon->toolTip());
+    EXPECT_EQ(b->toolTip(), QString::fromLatin1(c.tip));
+    EXPECT_EQ(icon->toolTip(), c.index == 9 ? QStringLiteral("Setup Toolbar") : QString::fromLatin1(c.tip));
   }
+  EXPECT_EQ(f1->toolbMenu->toolTip(), QStringLiteral("Right click for menu"));
+  EXPECT_EQ(f1->Picture11->toolTip(), QStringLiteral("Right click for menu"));
+  EXPECT_EQ(f1->toolbMenu->height(), 40);
+  // The strip's flat grey shows between the buttons.
+  const QImage shot = f1->toolbMenu->grab().toImage();
+  EXPECT_EQ(QColor(shot.pixel(3, 20)), QColor(192, 192, 192));
   const auto strip = [&](int i) { return f1->Cmd2[static_cast<size_t>(i)]->parentWidget(); };
   EXPECT_EQ(strip(7), f1->Picture8);
   EXPECT_EQ(strip(8), f1->Picture8);
@@ -219,6 +246,42 @@ TEST_F(ToolbarTest, RightPressOnTheToolbarOrTheFramePopsTheMainMenu) {
     sendButton(w, QEvent::MouseButtonPress, Qt::RightButton);
     sendButton(w, QEvent::MouseButtonRelease, Qt::RightButton);
     EXPECT_EQ(menus, std::vector<int>{1});
+  }
+  // Also on the etched line between two groups, which is part of the strip.
+  menus.clear();
+  const QPoint onLine = f1->toolbMenu->mapTo(f1, QPoint(112, 20));
+  QWidget* under = f1->childAt(onLine);
+  ASSERT_TRUE(under);
+  QTest::mousePress(under, Qt::RightButton, Qt::NoModifier, under->mapFrom(f1, onLine));
+  EXPECT_EQ(menus, std::vector<int>{1});
+}
+
+TEST_F(ToolbarTest, TitleBarShowsTheNameAndItsButtons) {
+  EXPECT_EQ(f1->Picture1->size(), QSize(111, 17));
+  EXPECT_EQ(f1->Image22->geometry(), QRect(1, 0, 108, 17));
+  EXPECT_EQ(f1->lblTitle->Caption(), QStringLiteral("Mellora J4  v2.2 "));
+  EXPECT_EQ(f1->lblTitle->pos(), QPoint(9, 2));
+  EXPECT_EQ(f1->lblTitle->font().family(), QStringLiteral("Tahoma"));
+  EXPECT_DOUBLE_EQ(f1->lblTitle->font().pointSizeF(), 8.25);
+  EXPECT_TRUE(f1->lblTitle->font().bold());
+  for (QWidget* w : std::initializer_list<QWidget*>{f1->Image22, f1->lblTitle}) {
+    EXPECT_EQ(w->toolTip(), QStringLiteral("Move"));
+    EXPECT_EQ(w->cursor().shape(), Qt::SizeAllCursor);
+  }
+  EXPECT_EQ(f1->Picture2->size(), QSize(89, 17));
+  struct Case {
+    platform::ImageBox* button;
+    int x;
+    const char* tip;
+  };
+  const Case cases[] = {{f1->imgTitleHelp, 10, "Help"},
+                        {f1->imgTitleMinimize, 28, "Minimize"},
+                        {f1->imgTitleMaxRestore, 46, "Maximize"},
+                        {f1->imgTitleClose, 64, "Exit"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tip);
+    EXPECT_EQ(c.button->geometry(), QRect(c.x, 2, 13, 13));
+    EXPECT_EQ(c.button->toolTip(), QString::fromLatin1(c.tip));
   }
 }
 
