@@ -20,6 +20,7 @@
 #include "recorder/Record.h"
 #include "synth/ModSynth.h"
 #include "wizard/Wiz.h"
+#include "wizard/frminfo.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ namespace {
 void popMenu(int16_t menu) { Frmmenu::Popup(menu); }
 
 // The tutorial's tip window closes before most toolbar actions; it comes with the wizard.
-void closeTipWindow() {}
+void closeTipWindow() { frminfo::unloadForm(); }
 
 void showEditingToolbar() {
   if (Form2* f = Form2::instance()) f->Show();

@@ -1,51 +1,232 @@
 #include "synth/frmsynth.h"
 
-#include "core/Module1.h"
-#include "frame/Modwindow.h"
-#include "frame/Skin.h"
-#include "platform/MidiOut.h"
+#include <QDir>
+#include <QTabWidget>
+#include <cmath>
 
-#include <QPointer>
+#include "core/FileHelpers.h"
+#include "core/Form1.h"
+#include "core/Module1.h"
+#include "core/mStopWatch.h"
+#include "core/modGeneral.h"
+#include "frame/Modwindow.h"
+#include "platform/MidiOut.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+#include "platform/Windowing.h"
+#include "recorder/Record.h"
+#include "synth/ModSynth.h"
+
+namespace {
+constexpr uint32_t kGreeting = 0xC9;  // program change 0 on the percussion channel
+constexpr int kPanelDeltaPx = 133;    // the lower panel's height, 2000 twips to the nearest pixel
+
+QString setting(const QString& key, const QString& def) {
+  return GetSetting(Module1::AppName, Module1::Section, key, def);
+}
+void save(const QString& key, const QString& value) { SaveSetting(Module1::AppName, Module1::Section, key, value); }
+
+// A stored number as the settings hold it; nullopt when the text is not one (that statement is
+// then skipped).
+std::optional<double> number(const QString& text) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+}  // namespace
 
 frmsynth::frmsynth() : platform::Form(nullptr, Qt::Window | Qt::FramelessWindowHint) {
-  setWindowTitle(QStringLiteral("Mellora J4 Keyboard"));
-  resize(640, 260);
+  setObjectName(QStringLiteral("frmsynth"));
+  setWindowTitle(QStringLiteral("Mellora  Keyboard  v1.0"));
+  resize(9105 / 15, 5265 / 15);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(207, 207, 207));
   setPalette(pal);
   setAutoFillBackground(true);
-  Image1 = new platform::ImageBox(this);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setScaledContents(true);
-  Image1->SetPicture(Skin::TitleBackground(QSize(200, 17)));
-  Image1->setGeometry(20, 6, width() - 40, 17);
-  Image1->setToolTip(QStringLiteral("Move"));
-  Image1->setCursor(Qt::SizeAllCursor);
-  Image1->MouseDown = [this](int, int, float, float) { Modwindow::DragForm(this); };
-  lblTitle = new platform::Label(this);
-  lblTitle->SetCaption(QStringLiteral("Keyboard"));
-  lblTitle->setText(lblTitle->Caption());
-  lblTitle->setStyleSheet(QStringLiteral("color: rgb(128, 255, 255); background: transparent; font-weight: bold;"));
-  lblTitle->move(30, 7);
-  lblTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
-  imgTitleClose = new platform::ImageBox(this);
-  imgTitleClose->setObjectName(QStringLiteral("imgTitleClose"));
-  imgTitleClose->SetPicture(Skin::TitleButtonPicture(Skin::TitleButton::Close));
-  imgTitleClose->setGeometry(width() - 38, 8, 13, 13);
-  imgTitleClose->setToolTip(QStringLiteral("Close"));
-  imgTitleClose->setCursor(Qt::PointingHandCursor);
-  imgTitleClose->Click = [this] { imgTitleClose_Click(); };
+  createToolbar();
+  createKeyboard();
+  createLowerPanel();
+  createTitleAndFrame();
 }
 
-void frmsynth::Form_Load() { Modwindow::SetRoundRegion(this); }
+int frmsynth::StrumThumbOffset() const { return LblStrumPtr ? LblStrumPtr->x() * 15 : 0; }
+
+void frmsynth::openOutputFromSetting() {
+  midiOutClose(Module1::MidiOutHandle);
+  MidiOpenResult = midiOutOpen(Module1::MidiOutHandle, MidiDeviceId);
+  if (MidiOpenResult != MMSYSERR_NOERROR) {
+    midiOutClose(Module1::MidiOutHandle);
+    if (MidiDeviceId < INT32_MAX) midiOutOpen(Module1::MidiOutHandle, MidiDeviceId + 1);
+    return;
+  }
+  midiOutShortMsg(Module1::MidiOutHandle, kGreeting);
+}
+
+void frmsynth::Form_Load() {
+  // Steps that must succeed: a failure here ends the load and the window is never shown.
+  const QString prog = platform::programFolder();
+  Module1::SongsFolder = platform::joinPath(prog, QStringLiteral("\\Songs"));
+  if (!modGeneral::FolderExists(Module1::SongsFolder) && !QDir().mkpath(Module1::SongsFolder)) {
+    LoadFailed = true;
+    return;
+  }
+  // Paths have no short form here; the folder is used as it stands.
+  Module1::DefaultFolder = Module1::SongsFolder;
+  Module1::OpenFolder = Module1::SongsFolder;
+  Module1::SaveFolder = Module1::SongsFolder;
+  // Key preview: the window's own key handlers see every key (computer-key playing).
+  const std::optional<double> dev = number(setting(QStringLiteral("Devices"), QStringLiteral("-1")));
+  if (!dev || *dev < INT32_MIN || *dev > INT32_MAX) {
+    LoadFailed = true;
+    return;
+  }
+  MidiDeviceId = static_cast<int32_t>(modGeneral::RoundHalfEven(*dev));
+  openOutputFromSetting();
+
+  // From here on a step that fails is skipped.
+  Picture5->SetBackColor(static_cast<int32_t>(0xC57111));
+  Picture1->SetBackColor(static_cast<int32_t>(0xC57111));
+  Picture2->SetBackColor(platform::RGB(207, 207, 207));
+  CentreToolIcons();
+  // The load layout: design widths, no scaling; key 43 ends at 8325 twips.
+  {
+    const float W = 345, B = 210;
+    for (int i = 0; i < KeyCount; ++i) {
+      KeyPlace k, b;
+      if (i == 0) {
+        k = {0, -15, W, 1800};
+      } else if (isBlackKey(i)) {
+        k = {KeyGeom[static_cast<size_t>(i - 1)].left + 120, -450, B, 1200};
+      } else {
+        const KeyPlace& p = KeyGeom[static_cast<size_t>(i - 1)];
+        k = {p.left + p.width - 15, -15, W, 1800};
+      }
+      if (isBlackKey(i)) b = {k.left, 600, W - 30, 240};
+      else b = {k.left + 15, 1125, W - 30, 240};
+      PlaceKey(i, k);
+      PlaceBox(i, b);
+      RestoreKey(i);
+    }
+  }
+  const KeyPlace& last = KeyGeom[KeyCount - 1];
+  const int panelTwips = static_cast<int>(std::lround(last.left + last.width));
+  Picture1->resize(panelTwips / 15, Picture1->height());
+  Picture5->resize((panelTwips + 300) / 15, Picture5->height());
+  FillDeviceList();
+  ModSynth::CentreForm(this);
+  InitChannelSettings();
+  const QString keyfile = setting(QStringLiteral("keyfile"), QStringLiteral("None"));
+  if (Module1::FileExists(keyfile) && keyfile.right(4) == QStringLiteral(".key")) OpenKeyScheme(keyfile);
+  imgTitleMaxRestore->SetPicture(imgTitleMaximize->Picture());
+  StopWatchSlot = mStopWatch::NewWatch();
+
+  const QRect scr = platform::screenArea(this);
+  const int sw = scr.width() * 15, sh = scr.height() * 15;
+  if (auto v = number(setting(QStringLiteral("formS width"), QString::number(sw - 200))))
+    Move(Left(), Top(), static_cast<int>(std::lround(*v)), Height());
+  if (auto v = number(setting(QStringLiteral("formS Height"), QString::number(sh - 400))))
+    Move(Left(), Top(), Width(), static_cast<int>(std::lround(*v)));
+  if (auto v = number(setting(QStringLiteral("formS left"), QStringLiteral("100"))))
+    Move(static_cast<int>(std::lround(*v)), Top());
+  if (auto v = number(setting(QStringLiteral("formS top"), QStringLiteral("200"))))
+    Move(Left(), static_cast<int>(std::lround(*v)));
+  Module1::ShowPlayPosition =
+      platform::settingToBool(setting(QStringLiteral("Playing position"), QStringLiteral("True")), true) ? -1 : 0;
+  if (static_cast<float>(0.3 * sw) > static_cast<float>(Width())) {
+    Move(500, 500, sw - 1000, sh - 1000);
+    save(QStringLiteral("formS left"), QString::number(Left()));
+    save(QStringLiteral("formS top"), QString::number(Top()));
+    save(QStringLiteral("formS Width"), QString::number(Width()));
+    save(QStringLiteral("formS Height"), QString::number(Height()));
+  }
+  if (auto v = number(setting(QStringLiteral("Volume"), QStringLiteral("127")))) {
+    // Only a valid data byte goes out as the channel volume.
+    NoteVolume = static_cast<int16_t>(std::clamp(modGeneral::RoundHalfEven(*v), 0.0, 127.0));
+    midiOutShortMsg(Module1::MidiOutHandle,
+                    static_cast<uint32_t>(NoteVolume) * 65536u + 0x07B0u + (static_cast<uint32_t>(ModSynth::SynthChannel) & 0x0Fu));
+  }
+  Modwindow::LayoutEdges3D(this, -1);
+  if (Module1::MelodyInstrumentName.isEmpty()) {
+    if (auto v = number(setting(QStringLiteral("Intrumentval"), QStringLiteral("24"))))
+      Module1::MelodyInstrument = static_cast<int16_t>(std::clamp(modGeneral::RoundHalfEven(*v), 0.0, 127.0));
+    Module1::MelodyInstrumentName = setting(QStringLiteral("Inst Name"), QStringLiteral("Nylon Guitar"));
+    midiOutShortMsg(Module1::MidiOutHandle, static_cast<uint32_t>(Module1::MelodyInstrument) * 256u + 0xC0u +
+                                                (static_cast<uint32_t>(ModSynth::SynthChannel) & 0x0Fu));
+    LblInstrument->SetCaption(Module1::MelodyInstrumentName);
+    LblInstrument->setText(Module1::MelodyInstrumentName);
+  }
+  Text14->SetText(QString::number(panelTwips));
+  ResetColors();
+}
+
+void frmsynth::Form_Activate() {
+  if (LoadFailed) return;
+  openOutputFromSetting();
+}
 
 void frmsynth::Form_Unload(int16_t& Cancel) {
   (void)Cancel;
   hide();
+  if (LoadFailed) return;
   midiOutReset(Module1::MidiOutHandle);
   Module1::CloseMidiOut();
+  save(QStringLiteral("formS left"), QString::number(Left()));
+  save(QStringLiteral("formS top"), QString::number(Top()));
+  save(QStringLiteral("formS Width"), QString::number(Width()));
+  save(QStringLiteral("formS Height"), QString::number(Height()));
+  save(QStringLiteral("keyfile"), platform::joinPath(platform::programFolder(), QStringLiteral("\\") + Label3->Caption()));
   // Every other window goes too, the main window included, which ends the program.
   platform::unloadOtherForms(this);
 }
 
-void frmsynth::imgTitleClose_Click() { unloadForm(); }
+void frmsynth::Cmd2_Click(int16_t Index) {
+  switch (Index) {
+    case 1:
+      CmdEdit_Click();
+      break;
+    case 2:
+      midiOutReset(Module1::MidiOutHandle);
+      break;
+    case 6:
+      Hide();
+      if (Form1* f1 = Form1::instance()) f1->Show();
+      break;
+    case 5:
+      // The recorder's sources follow: "Keyboard" enabled and chosen, the score and file sources
+      // disabled, once the recorder has them.
+      if (Record* r = Record::instance()) r->Show();
+      break;
+    case 3: {
+      const QString prog = platform::programFolder();
+      QDir::setCurrent(prog);
+      Module1::ShowHelpFile(platform::joinPath(prog, QStringLiteral("\\mellora.chm")));
+      break;
+    }
+    case 4:
+      unloadForm();
+      platform::endProgram();
+      break;
+    default:
+      break;
+  }
+}
+
+void frmsynth::CmdEdit_Click() {
+  if (!Picture2->isHidden()) {
+    Picture2->hide();
+    resize(width(), height() - kPanelDeltaPx);
+  } else {
+    resize(width(), height() + kPanelDeltaPx);
+    Picture2->show();
+  }
+  Modwindow::LayoutEdges3D(this, -1);
+  Form_Resize();
+}
+
+// Filled in by the sound panel, the computer keys and the metronome.
+void frmsynth::FillDeviceList() {}
+void frmsynth::Combo1_Click() {}
+void frmsynth::InitChannelSettings() {}
+void frmsynth::OpenKeyScheme(const QString& path) { (void)path; }
+void frmsynth::ResetColors() {}

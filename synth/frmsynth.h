@@ -1,17 +1,187 @@
 #pragma once
-// The keyboard window. Closing it ends the program, as closing the main window does.
+// The keyboard window: 44 piano keys played from the mouse and the computer keys, chords and
+// strums, a toolbar under the mouse, and a lower panel of tabs. Closing it ends the program, as
+// closing the main window does.
+#include <QPoint>
+#include <QString>
+#include <array>
+#include <cstdint>
+
 #include "platform/Controls.h"
 #include "platform/Form.h"
+
+class QTabWidget;
 
 class frmsynth : public platform::Form, public platform::DefaultInstance<frmsynth> {
   Q_OBJECT
  public:
+  static constexpr int KeyCount = 44;
+  static constexpr int KeyBaseNote = 36;
+
   frmsynth();
   void Form_Load() override;
   void Form_Unload(int16_t& Cancel) override;
-  void imgTitleClose_Click();
+  void Form_Activate() override;
+  void Form_Resize() override;
 
-  platform::ImageBox* Image1 = nullptr;  // title strip; pressing it moves the window
+  // Toolbar and lower panel.
+  void Cmd2_Click(int16_t Index);
+  void CmdEdit_Click();
+
+  // Note engine.
+  void NoteDown3(int16_t& Index);
+  void NoteUp3(int16_t& Index);
+  void SendChordUpper();
+  void SendChordFive();
+  void CmdKey_MouseDown(int16_t Index, int Button, int Shift, float X, float Y);
+  void CmdKey_MouseUp(int16_t Index, int Button, int Shift, float X, float Y);
+  void Label4_MouseMove(int Button, int Shift, float X, float Y);
+  void Label4_MouseDown(int Button, int Shift, float X, float Y);
+  void Label4_MouseUp(int Button, int Shift, float X, float Y);
+  void Image1_MouseMove(int Button, int Shift, float X, float Y);
+  void Picture5_MouseMove(int Button, int Shift, float X, float Y);
+  void SSTab1_MouseMove(int Button, int Shift, float X, float Y);
+
+  // Skin and layout.
+  void LayoutKeys(float Scale);
+  void CentreToolIcons();
+  void HideToolButtons();
+  void ImgPic_MouseMove(int16_t Index, int Button, int Shift, float X, float Y);
+  void ImgPic_MouseDown(int16_t Index, int Button, int Shift, float X, float Y);
+  void ImgPic_MouseUp(int16_t Index, int Button, int Shift, float X, float Y);
+  void Frame1_MouseMove(int Button, int Shift, float X, float Y);
+  void Frame1_MouseDown(int Button, int Shift, float X, float Y);
+  void Form_MouseDown(int Button, int Shift, float X, float Y);
+  void Form_MouseMove(int Button, int Shift, float X, float Y);
+  void Picture5_MouseDown(int Button, int Shift, float X, float Y);
+  void Picture1_MouseMove(int Button, int Shift, float X, float Y);
+  void Winedge_MouseDown(int16_t Index, int Button, int Shift, float X, float Y);
+  void Resizer_MouseDown(int16_t Index, int Button, int Shift, float X, float Y);
+  void Resizer_MouseUp(int16_t Index, int Button, int Shift, float X, float Y);
+  void imgTitleClose_Click();
+  void imgTitleMinimize_Click();
+
+  // Entry points of the sound panel, the computer keys and the metronome; their owners fill them.
+  void FillDeviceList();
+  void Combo1_Click();
+  void InitChannelSettings();
+  void OpenKeyScheme(const QString& path);
+  void ResetColors();
+
+  // Key geometry in twips inside the key panel (the widgets round it to pixels).
+  struct KeyPlace {
+    float left = 0, top = 0, width = 0, height = 0;
+  };
+  static bool isBlackKey(int i) {
+    const int m = i % 12;
+    return m == 1 || m == 3 || m == 6 || m == 8 || m == 10;
+  }
+  // A key's own colour, told by its top as the repainting does: above -100 twips is white.
+  int32_t OwnColor(int i) const;
+  void PaintKey(int i, int32_t color);  // key and letter box; no key, nothing painted
+  void RestoreKey(int i) { PaintKey(i, OwnColor(i)); }
+  int32_t NoteXColor(int i) const;
+  void PlaceKey(int i, const KeyPlace& k);
+  void PlaceBox(int i, const KeyPlace& b);
+
+  std::array<KeyPlace, KeyCount> KeyGeom{};
+  std::array<KeyPlace, KeyCount> BoxGeom{};
+
+  // Window fields.
+  int16_t KeyIsDown = 0;
+  int16_t SpaceDown = 0;
+  QString CurrentKeyChar;
+  int16_t PressedKeyIndex = 0;
+  QString LastPressedKey, LastPlayedKey, LastReleasedKey;
+  int16_t NoteRow = 0;
+  std::array<int32_t, 5> ChordNoteWords{};
+  int16_t NoteVolume = 0;
+  int32_t StopWatchSlot = 0;
+  int32_t NoteListLength = 0;
+  int32_t MidiDeviceId = -1;
+  uint32_t MidiOpenResult = 0;
+  QPoint GripStartPoint, GripEndPoint;
+  // Set when the load stopped at one of its first steps; the window is then never shown and its
+  // unloading touches nothing else.
+  bool LoadFailed = false;
+
+  // Title row and frame.
   platform::Label* lblTitle = nullptr;
+  platform::ImageBox* Image22 = nullptr;
+  platform::ImageBox* imgTitleHelp = nullptr;
+  platform::ImageBox* imgTitleMinimize = nullptr;
   platform::ImageBox* imgTitleClose = nullptr;
+  platform::ImageBox* imgTitleMaxRestore = nullptr;
+  platform::ImageBox* imgTitleMaximize = nullptr;
+  platform::ImageBox* imgTitleRestore = nullptr;
+  std::array<platform::ImageBox*, 8> Winedge{};
+  std::array<platform::ImageBox*, 8> Resizer{};
+
+  // Toolbar.
+  platform::PictureBox* Picture6 = nullptr;
+  platform::PictureBox* Frame1 = nullptr;
+  std::array<platform::CommandButton*, 14> Cmd2{};
+  std::array<platform::ImageBox*, 14> ImgPic{};
+
+  // Keyboard.
+  platform::PictureBox* Picture5 = nullptr;
+  platform::PictureBox* Picture1 = nullptr;
+  platform::ImageBox* Image1 = nullptr;
+  std::array<platform::PictureBox*, KeyCount> CmdKey{};
+  std::array<platform::TextBox*, KeyCount> NoteX{};
+
+  // Lower panel.
+  platform::PictureBox* Picture2 = nullptr;
+  platform::Label* Label4 = nullptr;
+  QTabWidget* SSTab1 = nullptr;
+  QWidget* Frame4 = nullptr;
+  QWidget* Frame9 = nullptr;
+  QWidget* Frame7 = nullptr;
+  QWidget* Frame2 = nullptr;
+
+  // Controls that hold values.
+  platform::TextBox* Text1 = nullptr;
+  platform::TextBox* Text2 = nullptr;
+  platform::TextBox* Text4 = nullptr;
+  platform::TextBox* Text7 = nullptr;
+  platform::TextBox* Text8 = nullptr;
+  platform::TextBox* Text11 = nullptr;
+  platform::TextBox* Text12 = nullptr;
+  platform::TextBox* Text14 = nullptr;
+  platform::Label* Label3 = nullptr;
+  platform::Label* Label5 = nullptr;
+  platform::Label* Label8 = nullptr;
+  platform::ListBox* List1 = nullptr;
+  platform::ListBox* List3 = nullptr;
+  platform::ListBox* List4 = nullptr;
+  platform::ListBox* List5 = nullptr;
+  platform::CheckBox* Check1 = nullptr;
+  platform::CheckBox* Check10 = nullptr;
+  platform::CheckBox* Check2 = nullptr;
+  platform::CheckBox* Check8 = nullptr;
+  platform::CheckBox* Chkstrum = nullptr;
+  platform::Label* LblStrumPtr = nullptr;  // strum slider thumb; its left is the offset in twips
+  platform::Label* LblChord = nullptr;
+  std::array<platform::OptionButton*, 11> optChord{};
+  platform::ComboBox* Combo1 = nullptr;
+  platform::Label* LblInstrument = nullptr;
+
+  // Offset of the strum slider's thumb in its track, in twips.
+  int StrumThumbOffset() const;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+
+ private:
+  void createTitleAndFrame();
+  void createToolbar();
+  void createKeyboard();
+  void createLowerPanel();
+  void openOutputFromSetting();
+  void sendWord(uint32_t msg);
+  void noteOn(int32_t word);
+  void noteOff(int32_t word);
+  void strumWait(uint32_t stepMs);
+  int32_t rootWord(int index) const;
 };

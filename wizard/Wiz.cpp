@@ -1,16 +1,324 @@
 #include "wizard/Wiz.h"
 
-#include "core/Module1.h"
+#include <QDir>
+#include <QEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <exception>
 
-Wiz::Wiz() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
-  setWindowTitle(QStringLiteral("Tutorial"));
-  resize(360, 240);
+#include "core/FileHelpers.h"
+#include "core/Form1.h"
+#include "core/Module1.h"
+#include "frame/Modwindow.h"
+#include "frame/Skin.h"
+#include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+#include "wizard/MediaFiles.h"
+#include "wizard/frminfo.h"
+
+using WizLessons::Lesson;
+
+namespace {
+
+constexpr int32_t kPageColour = 0x00CBEBDA;
+constexpr int32_t kTitleColour = 0x00C00000;
+constexpr int32_t kHighlight = 0x00C0C0FF;
+
+const QString kShowTips = QStringLiteral("Show tips");
+const QString kLeft = QStringLiteral("Wiz left");
+const QString kTop = QStringLiteral("Wiz top");
+
+// Where a step label sits inside its page picture, in twips.
+struct LabelPlace {
+  int16_t index;
+  int left, top;
+  int width = 3810;
+  int height = 270;
+};
+
+struct PageData {
+  const char* tabCaption;
+  const char* title;
+  std::vector<LabelPlace> labels;
+};
+
+const PageData& page(Lesson l) {
+  static const std::array<PageData, WizLessons::LessonCount> pages = {{
+      {"Composition", "Composing a score",
+       {{0, 135, 345}, {1, 135, 630}, {2, 135, 915}, {3, 135, 1185}, {4, 135, 1470}, {5, 135, 1740}, {6, 135, 2040},
+        {7, 135, 2340}}},
+      {"Polyphonics", "Creating Chords",
+       {{0, 105, 360}, {1, 105, 630}, {2, 105, 900}, {3, 105, 1185}, {4, 105, 1455, 4095}, {5, 105, 1740},
+        {6, 105, 2025}, {7, 105, 2295, 4200}}},
+      {"Percussion  ", "Create a Percussion section",
+       {{1, 60, 345}, {2, 300, 585}, {3, 330, 840, 3810, 255}, {4, 60, 1110}, {5, 375, 1365},
+        {6, 375, 1620, 3810, 255}, {7, 105, 1905}, {8, 315, 2190}, {9, 315, 2460, 3810, 255}, {10, 120, 2745},
+        {11, 120, 3030}}},
+      {"Editing     ", "Editing a score",
+       {{1, 135, 225}, {2, 135, 495}, {3, 345, 735}, {4, 360, 990}, {5, 375, 1230}, {6, 135, 1485}, {7, 315, 1725},
+        {8, 345, 1965}, {9, 345, 2220}, {10, 330, 2490}, {11, 345, 2745}, {12, 360, 3015}}},
+      {"Recording     ", "Recording a score",
+       {{1, 135, 300}, {2, 135, 570}, {3, 135, 840}, {4, 300, 1080}, {5, 300, 1350}, {7, 135, 1845}, {8, 300, 2085},
+        {9, 300, 2355}}},
+      {"Midi       ", "Create a MIDI file", {{1, 60, 495}, {2, 60, 765}, {3, 60, 1320}, {4, 60, 1590}, {5, 60, 1875}}},
+      {"Setup    ", "Before you begin...Setup",
+       {{1, 150, 375}, {2, 150, 660}, {3, 150, 960}, {4, 150, 1245, 4095}, {5, 150, 1530}, {6, 150, 1815},
+        {7, 150, 2100}}},
+  }};
+  return pages[static_cast<size_t>(l)];
 }
 
-void Wiz::Form_Load() { Module1::WizardShown = -1; }
+void setHighlight(platform::Label* l, bool on) {
+  if (!l) return;
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::Window, platform::toQColor(kHighlight));
+  l->setPalette(pal);
+  l->setAutoFillBackground(on);  // opaque only while highlighted
+  l->update();
+}
+
+// Clears a page's highlights when the watched widget loses the focus.
+class FocusOutWatch : public QObject {
+ public:
+  FocusOutWatch(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::FocusOut) fn_();
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  std::function<void()> fn_;
+};
+
+QImage background(QSize size) {
+  QImage img(size, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.drawImage(0, 0, Skin::TitleBackground(QSize(size.width(), 30)));
+  return img;
+}
+
+// Runs one part of a step; a part that fails is skipped.
+template <class F>
+void attempt(F&& f) {
+  try {
+    f();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+Wiz::Wiz() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+  setWindowTitle(QStringLiteral("Mellora Wizard"));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  resize(340, 391);  // 5100 x 5865 twips
+  Move(2700, 3765);
+
+  auto dragHere = [this](int b, int, float, float) {
+    if (b == 1) Modwindow::DragForm(this);
+  };
+
+  Image1 = new platform::ImageBox(this);
+  Image1->SetPicture(background(size()));
+  Image1->setGeometry(0, 0, width(), height());
+  Image1->setCursor(Qt::SizeAllCursor);
+  Image1->setToolTip(QStringLiteral("Move"));
+  Image1->MouseDown = dragHere;
+
+  for (size_t i = 0; i < Image3.size(); ++i) {
+    Image3[i] = new platform::ImageBox(this);
+    Image3[i]->SetPicture(Skin::OpenerIcon(QSize(14, 14)));
+    Image3[i]->MouseDown = dragHere;
+    Image3[i]->move(i == 0 ? 8 : 30 + static_cast<int>(i) * 16, 7);
+    Image3[i]->setVisible(i == 0);  // the others are spares of the design
+  }
+  Image3[0]->setToolTip(QStringLiteral("Move"));
+
+  Image2 = new platform::ImageBox(this);
+  Image2->SetPicture(Skin::ToolWindowCloseGlyph());
+  Image2->move(312, 10);
+  imgTitleClose = new platform::ImageBox(this);
+  imgTitleClose->SetPicture(Skin::ToolWindowCloseGlyph());
+  imgTitleClose->move(312, 10);  // 4680, 150 twips
+  imgTitleClose->resize(13, 13);
+  imgTitleClose->setToolTip(QStringLiteral("Close"));
+  imgTitleClose->MouseDown = [this](int, int, float, float) { imgTitleClose->move(313, 11); };
+  imgTitleClose->MouseUp = [this](int, int, float, float) { imgTitleClose->move(312, 10); };
+  imgTitleClose->Click = [this] { imgTitleClose_Click(); };
+
+  SSTab1 = new QTabWidget(this);
+  SSTab1->setGeometry(15, 35, 308, 324);  // 225, 525; 4620 x 4860 twips
+  SSTab1->setUsesScrollButtons(true);
+  for (int l = 0; l < WizLessons::LessonCount; ++l) buildPage(static_cast<Lesson>(l));
+
+  Label2 = new platform::Label(this);
+  Label2->SetCaption(QStringLiteral(" Tutorial Wizard"));
+  QFont lf(QStringLiteral("Tahoma"));
+  lf.setPointSizeF(9);
+  lf.setBold(true);
+  Label2->setFont(lf);
+  Label2->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+  Label2->move(40, 8);  // over the title strip, where it shows
+  Label2->adjustSize();
+  Label2->setCursor(Qt::SizeAllCursor);
+  Label2->setToolTip(QStringLiteral("Move"));
+  Label2->MouseDown = dragHere;
+
+  Check1 = new platform::CheckBox(this);
+  Check1->setText(QStringLiteral("Show Tips"));
+  Check1->move(135, 367);  // 2025, 5505 twips
+  Check1->adjustSize();
+  Check1->SetValue(1);
+  Check1->Click = [this] { Check1_Click(); };
+
+  for (platform::ImageBox* b : {imgTitleClose}) b->raise();
+}
+
+void Wiz::buildPage(Lesson l) {
+  const PageData& d = page(l);
+  QWidget* tab = new QWidget;
+  SSTab1->addTab(tab, QString::fromLatin1(d.tabCaption));
+  const size_t li = static_cast<size_t>(l);
+
+  QWidget* host = tab;
+  if (l != WizLessons::Recording) {
+    auto* frame = new platform::PictureBox(tab);
+    frame->SetBackColor(kPageColour);
+    frame->setGeometry(8, 4, 281, 267);  // 4215 x 4005 twips
+    frame->setMouseTracking(true);
+    frame->MouseMove = [this, l](int, int, float, float) { ClearSteps(l); };
+    FrameStep[li] = frame;
+    host = frame;
+  } else {
+    // No frame here: the picture sits on a label of the page colour.
+    auto* back = new platform::Label(tab);
+    back->setAutoFillBackground(true);
+    QPalette pal = back->palette();
+    pal.setColor(QPalette::Window, platform::toQColor(kPageColour));
+    back->setPalette(pal);
+    back->setGeometry(8, 4, 281, 267);
+  }
+  auto* pic = new platform::PictureBox(host);
+  pic->SetBackColor(kPageColour);
+  pic->setGeometry(host == tab ? 8 : 0, host == tab ? 4 : 0, 281, 267);
+  pic->setMouseTracking(true);
+  pic->setFocusPolicy(Qt::ClickFocus);
+  pic->MouseMove = [this, l](int, int, float, float) { ClearSteps(l); };
+  if (l == WizLessons::Polyphonics) pic->installEventFilter(new FocusOutWatch(pic, [this, l] { ClearSteps(l); }));
+  PagePicture[li] = pic;
+
+  auto* title = new platform::Label(pic);
+  title->SetCaption(QString::fromLatin1(d.title));
+  QFont tf(QStringLiteral("MS Sans Serif"));
+  tf.setPointSizeF(8.25);
+  tf.setBold(true);
+  title->setFont(tf);
+  title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(platform::toQColor(kTitleColour).name()));
+  title->move(8, 4);
+  title->adjustSize();
+  title->setMouseTracking(true);
+  title->MouseMove = [this, l](int, int, float, float) { ClearSteps(l); };
+  LessonTitle[li] = title;
+
+  const std::map<int16_t, WizLessons::Step>& steps = WizLessons::Steps(l);
+  std::vector<platform::Label*>& labels = StepLabels[li];
+  QFont sf(QStringLiteral("Arial"));
+  sf.setPointSizeF(9);
+  for (const LabelPlace& p : d.labels) {
+    if (labels.size() <= static_cast<size_t>(p.index)) labels.resize(static_cast<size_t>(p.index) + 1, nullptr);
+    auto* s = new platform::Label(pic);
+    s->setFont(sf);
+    s->setWordWrap(true);
+    s->setStyleSheet(QStringLiteral("color: black;"));
+    s->setGeometry(p.left / 15, p.top / 15, p.width / 15, p.height / 15);
+    s->setToolTip(QStringLiteral("Click to perform this step"));
+    s->setMouseTracking(true);
+    const auto it = steps.find(p.index);
+    if (it != steps.end()) s->SetCaption(it->second.caption);
+    const int16_t k = p.index;
+    s->MouseDown = [this, l, k](int, int, float, float) { HighlightStep(l, k, false); };
+    s->MouseMove = [this, l, k](int, int, float, float) { HighlightStep(l, k, true); };
+    s->Click = [this, l, k] {
+      switch (l) {
+        case WizLessons::Composition: L1_Click(k); break;
+        case WizLessons::Polyphonics: L2_Click(k); break;
+        case WizLessons::Percussion: Lp1_Click(k); break;
+        case WizLessons::Editing: L1E_Click(k); break;
+        case WizLessons::Recording: L1R_Click(k); break;
+        case WizLessons::Midi: L1M_Click(k); break;
+        default: L1S_Click(k); break;
+      }
+    };
+    setHighlight(s, false);
+    labels[static_cast<size_t>(p.index)] = s;
+  }
+
+  // Captions without handlers.
+  auto caption = [pic, &sf](const QString& text, int left, int top) {
+    auto* c = new platform::Label(pic);
+    c->setFont(sf);
+    c->SetCaption(text);
+    c->move(left / 15, top / 15);
+    c->adjustSize();
+  };
+  if (l == WizLessons::Recording) {
+    caption(QStringLiteral("(Optional) Click \"Stop\" to end  recording..."), 300, 1590);
+    caption(QStringLiteral("(Optional) Click \"Stop\" to end  recording..."), 300, 2595);
+  }
+  if (l == WizLessons::Midi) caption(QStringLiteral("To play the MID file:"), -15, 1050);
+
+  auto* hint = new platform::Label(pic);
+  hint->SetCaption(QStringLiteral("*Click on each step to perform the function"));
+  hint->move(8, 245);
+  hint->adjustSize();
+  if (l == WizLessons::Percussion || l == WizLessons::Editing) {
+    hint->setMouseTracking(true);
+    hint->MouseMove = [this, l](int, int, float, float) { ClearSteps(l); };
+  }
+  HintLabel[li] = hint;
+}
+
+void Wiz::Form_Load() {
+  Module1::WizardShown = -1;
+  Modwindow::SetRoundRegion(this);
+  loadPosition();
+  const QString tips = GetSetting(Module1::AppName, Module1::Section, kShowTips, QStringLiteral("1")).trimmed();
+  bool ok = false;
+  const int v = tips.toInt(&ok);
+  if (ok && (v == 0 || v == 1)) Check1->SetValue(static_cast<int16_t>(v));
+  SSTab1->setCurrentIndex(WizLessons::Setup);
+
+  // Fresh copies of the main samples on every opening; the others only where missing.
+  const QString folder = Module1::MediaFolder();
+  for (int id = 101; id <= 105; ++id) {
+    const QString path = platform::joinPath(folder, QString::number(id) + QStringLiteral(".sng"));
+    if (Module1::FileExists(path)) (void)Module1::DestroyFile(path);
+  }
+  Module1::ExtractMediaFiles();
+}
+
+void Wiz::loadPosition() {
+  const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+  const float defLeft = static_cast<float>(screen.width() * 15) / 2 - static_cast<float>(Width()) / 2;
+  const float defTop = static_cast<float>(screen.height() * 15) / 2 - static_cast<float>(Height()) / 2;
+  bool okL = false, okT = false;
+  const float left = GetSetting(Module1::AppName, Module1::Section, kLeft, QString::number(defLeft)).trimmed().toFloat(&okL);
+  const float top = GetSetting(Module1::AppName, Module1::Section, kTop, QString::number(defTop)).trimmed().toFloat(&okT);
+  // A value that is no number keeps the design place.
+  Move(okL ? static_cast<int>(left) : Left(), okT ? static_cast<int>(top) : Top());
+}
 
 void Wiz::Form_Unload(int16_t& Cancel) {
   (void)Cancel;
+  SaveSetting(Module1::AppName, Module1::Section, kLeft, QString::number(static_cast<float>(Left())));
+  SaveSetting(Module1::AppName, Module1::Section, kTop, QString::number(static_cast<float>(Top())));
   Module1::WizardShown = 0;
 }
 
@@ -19,4 +327,110 @@ void Wiz::Form_Activate() {
   Module1::EditingToolbarLastActive = 0;
   Module1::SetupToolbarLastActive = 0;
   Module1::RecorderLastActive = 0;
+}
+
+void Wiz::Check1_Click() {
+  SaveSetting(Module1::AppName, Module1::Section, kShowTips, Check1->Value() == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void Wiz::imgTitleClose_Click() { Wiz::unloadForm(); }
+
+void Wiz::L1_Click(int16_t Index) { runStep(WizLessons::Composition, Index); }
+void Wiz::L2_Click(int16_t Index) { runStep(WizLessons::Polyphonics, Index); }
+void Wiz::Lp1_Click(int16_t Index) { runStep(WizLessons::Percussion, Index); }
+void Wiz::L1E_Click(int16_t Index) { runStep(WizLessons::Editing, Index); }
+void Wiz::L1R_Click(int16_t Index) { runStep(WizLessons::Recording, Index); }
+void Wiz::L1M_Click(int16_t Index) { runStep(WizLessons::Midi, Index); }
+void Wiz::L1S_Click(int16_t Index) { runStep(WizLessons::Setup, Index); }
+
+void Wiz::runStep(Lesson lesson, int16_t index) {
+  QDir::setCurrent(platform::programFolder());
+  Modwindow::SetTopmost(this, -1);
+  const std::map<int16_t, WizLessons::Step>& steps = WizLessons::Steps(lesson);
+  const auto it = steps.find(index);
+  if (it == steps.end()) return;
+  // A copy: a nested step may run while this one waits, and the table must not move under it.
+  const WizLessons::Step step = it->second;
+
+  if (Check1->Value() == 1) {
+    attempt([&] {
+      const QString text = step.tip + (step.closingAfterLineBreak ? QStringLiteral("\r\n") : QString()) +
+                           WizLessons::ClosingSentence(lesson);
+      frminfo* tip = frminfo::instance();
+      if (!frminfo::isLoaded()) return;
+      tip->Label1->SetCaption(text);
+      const platform::Label* label = StepLabel(lesson, index);
+      const int labelTop = label ? label->y() * 15 : 0;
+      tip->Move(Left() - 500, Top() + labelTop + 1500);
+      if (step.beforeTip) step.beforeTip(*this);
+      if (frminfo::isLoaded() && !tip->isUnloading()) tip->ShowModal();
+    });
+  }
+  if (step.actions) attempt([&] { step.actions(*this); });
+}
+
+void Wiz::pause1() {
+  // The steady counter runs on across midnight, so the wait always ends.
+  platform::pumpFor(0.5);
+}
+
+void Wiz::LoadSampleScore(int16_t n) {
+  MediaFilePath = platform::joinPath(Module1::MediaFolder(), QString::number(n) + QStringLiteral(".sng"));
+  if (!Module1::FileExists(MediaFilePath)) Module1::ExtractMediaFiles();
+  attempt([&] { Form1::instance()->OpenFile(MediaFilePath); });
+  (void)Module1::DestroyFile(MediaFilePath);  // the next load writes it afresh
+}
+
+void Wiz::ClickTablet(float x, float y, int16_t button) {
+  Form1* f = Form1::instance();
+  attempt([&] { f->MusicBox_MouseDown(button, 0, x, y); });
+  platform::DoEvents();
+  attempt([&] { f->MusicBox_MouseUp(button, 0, x, y); });
+  platform::DoEvents();
+}
+
+void Wiz::DragTablet(float sx, float sy, float ex, float ey) {
+  Form1* f = Form1::instance();
+  attempt([&] { f->MusicBox_MouseDown(1, 0, sx, sy); });
+  platform::DoEvents();
+  attempt([&] { f->MusicBox_MouseMove(1, 0, sx, sy); });
+  pause1();
+  attempt([&] { f->MusicBox_MouseMove(1, 0, ex, ey); });
+  platform::DoEvents();
+  attempt([&] { f->MusicBox_MouseUp(1, 0, ex, ey); });
+}
+
+void Wiz::ClickPercussion(float x, float y) {
+  Form1* f = Form1::instance();
+  attempt([&] { f->Beatbox_MouseDown(1, 0, x, y); });
+  platform::DoEvents();
+  attempt([&] { f->Beatbox_MouseUp(1, 0, x, y); });
+}
+
+void Wiz::SaveWithDialog() {
+  Modwindow::SetTopmost(this, 0);
+  attempt([] { (void)Form1::instance()->mSaveAs_Click(); });
+  if (Wiz::isLoaded()) Modwindow::SetTopmost(this, -1);
+}
+
+platform::Label* Wiz::StepLabel(Lesson lesson, int16_t index) const {
+  const std::vector<platform::Label*>& v = StepLabels[static_cast<size_t>(lesson)];
+  if (index < 0 || static_cast<size_t>(index) >= v.size()) return nullptr;
+  return v[static_cast<size_t>(index)];
+}
+
+void Wiz::HighlightStep(Lesson lesson, int16_t index, bool clearOthers) {
+  if (clearOthers)
+    for (platform::Label* l : StepLabels[static_cast<size_t>(lesson)])
+      if (l && l != StepLabel(lesson, index)) setHighlight(l, false);
+  setHighlight(StepLabel(lesson, index), true);
+}
+
+void Wiz::ClearSteps(Lesson lesson) {
+  for (platform::Label* l : StepLabels[static_cast<size_t>(lesson)]) setHighlight(l, false);
+}
+
+bool Wiz::IsHighlighted(Lesson lesson, int16_t index) const {
+  const platform::Label* l = StepLabel(lesson, index);
+  return l && l->autoFillBackground();
 }

@@ -1,0 +1,494 @@
+// The keyboard window's look: title row, edges and grips, the toolbar under the mouse, the
+// layout that follows the window's size, and the piano keys laid out for each width.
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTabWidget>
+#include <cmath>
+
+#include "core/modGeneral.h"
+#include "frame/Modwindow.h"
+#include "frame/Skin.h"
+#include "platform/Clock.h"
+#include "platform/Windowing.h"
+#include "synth/frmsynth.h"
+
+namespace {
+int px(float twips) { return static_cast<int>(std::lround(twips / 15.0f)); }
+
+platform::ImageBox* picture(QWidget* parent, const QString& name, const QImage& img) {
+  auto* b = new platform::ImageBox(parent);
+  b->setObjectName(name);
+  b->setScaledContents(true);
+  b->SetPicture(img);
+  b->resize(img.size());
+  return b;
+}
+
+// The toolbar's icons, 20 x 20, in the flat style of the main toolbar.
+QImage toolIcon(int i) {
+  QImage img(20, 20, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(40, 60, 90);
+  switch (i) {
+    case 1:  // Setup: three sliders
+      p.setPen(QPen(ink, 1.5));
+      for (int k = 0; k < 3; ++k) p.drawLine(4 + k * 6, 3, 4 + k * 6, 17);
+      p.setBrush(QColor(17, 113, 197));
+      p.drawRect(2, 11, 4, 3);
+      p.drawRect(8, 5, 4, 3);
+      p.drawRect(14, 9, 4, 3);
+      break;
+    case 2:  // Stop
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(190, 30, 30));
+      p.drawRoundedRect(4, 4, 12, 12, 2, 2);
+      break;
+    case 3:  // Help
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(17, 113, 197));
+      p.drawEllipse(2, 2, 16, 16);
+      p.setPen(Qt::white);
+      p.setFont(QFont(QStringLiteral("Arial"), 10, QFont::Bold));
+      p.drawText(QRect(2, 2, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
+      break;
+    case 4:  // Exit: a cross
+      p.setPen(QPen(QColor(160, 20, 20), 3, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(5, 5, 15, 15);
+      p.drawLine(15, 5, 5, 15);
+      break;
+    case 5:  // Recording Toolbar: a record lamp
+      p.setPen(QPen(ink, 1));
+      p.setBrush(QColor(220, 40, 40));
+      p.drawEllipse(4, 4, 12, 12);
+      break;
+    case 6: {  // Composer: a note on a staff line
+      p.setPen(QPen(ink, 1));
+      for (int k = 0; k < 3; ++k) p.drawLine(1, 6 + k * 4, 19, 6 + k * 4);
+      p.setBrush(ink);
+      p.drawEllipse(QRectF(5, 12, 6, 4.5));
+      p.setPen(QPen(ink, 1.5));
+      p.drawLine(QPointF(10.5, 14), QPointF(10.5, 2));
+      break;
+    }
+    default:
+      break;
+  }
+  return img;
+}
+
+// The keyboard frame's background: a soft vertical shine over the frame's blue.
+QImage keyboardBackground(QSize size) {
+  QImage img(size, QImage::Format_RGB32);
+  QPainter p(&img);
+  QLinearGradient g(0, 0, 0, size.height());
+  g.setColorAt(0, QColor(0x11, 0x71, 0xC5).lighter(130));
+  g.setColorAt(1, QColor(0x11, 0x71, 0xC5).darker(120));
+  p.fillRect(img.rect(), g);
+  return img;
+}
+}  // namespace
+
+void frmsynth::createTitleAndFrame() {
+  static const QSize gripSizes[8] = {{9, 25}, {8, 25}, {25, 7}, {25, 8}, {25, 25}, {25, 25}, {25, 25}, {25, 25}};
+  static const Qt::CursorShape gripCursors[8] = {Qt::SizeHorCursor,   Qt::SizeHorCursor,   Qt::SizeVerCursor,
+                                                 Qt::SizeVerCursor,   Qt::SizeFDiagCursor, Qt::SizeBDiagCursor,
+                                                 Qt::SizeBDiagCursor, Qt::SizeFDiagCursor};
+  for (int i = 0; i < 8; ++i) {
+    const auto idx = static_cast<size_t>(i);
+    Winedge[idx] = picture(this, QStringLiteral("Winedge(%1)").arg(i), Skin::Edge3D(i));
+    if (i != 3) Winedge[idx]->setCursor(Qt::SizeAllCursor);
+    Winedge[idx]->MouseDown = [this, i](int b, int s, float x, float y) {
+      Winedge_MouseDown(static_cast<int16_t>(i), b, s, x, y);
+    };
+  }
+  for (int i = 0; i < 8; ++i) {
+    auto* g = new platform::ImageBox(this);
+    g->setObjectName(QStringLiteral("Resizer(%1)").arg(i));
+    g->resize(gripSizes[i]);
+    g->setCursor(gripCursors[i]);
+    g->hide();
+    g->MouseDown = [this, i](int b, int s, float x, float y) { Resizer_MouseDown(static_cast<int16_t>(i), b, s, x, y); };
+    g->MouseUp = [this, i](int b, int s, float x, float y) { Resizer_MouseUp(static_cast<int16_t>(i), b, s, x, y); };
+    Resizer[static_cast<size_t>(i)] = g;
+  }
+  Image22 = picture(this, QStringLiteral("Image22"), Skin::TitleBackground(QSize(160, 17)));
+  Image22->setGeometry(px(585), px(75), px(2400), px(255));
+  Image22->setToolTip(QStringLiteral("Move"));
+  Image22->setCursor(Qt::SizeAllCursor);
+  lblTitle = new platform::Label(this);
+  lblTitle->setObjectName(QStringLiteral("lblTitle"));
+  lblTitle->SetCaption(QStringLiteral("Mellora  Keyboard  v1.0"));
+  lblTitle->setText(lblTitle->Caption());
+  lblTitle->setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
+  lblTitle->setStyleSheet(QStringLiteral("color: rgb(192, 255, 255); background: transparent;"));
+  lblTitle->move(px(825), px(90));
+  lblTitle->adjustSize();
+  lblTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto titleImage = [this](const char* name, Skin::TitleButton b) {
+    platform::ImageBox* im = picture(this, QString::fromLatin1(name), Skin::TitleButtonPicture(b));
+    im->move(width() - 30, px(120));
+    return im;
+  };
+  imgTitleHelp = titleImage("imgTitleHelp", Skin::TitleButton::Help);
+  imgTitleMinimize = titleImage("imgTitleMinimize", Skin::TitleButton::Minimize);
+  imgTitleClose = titleImage("imgTitleClose", Skin::TitleButton::Close);
+  imgTitleMaxRestore = picture(this, QStringLiteral("imgTitleMaxRestore"), QImage());
+  imgTitleMaxRestore->resize(13, 13);
+  imgTitleMaximize = picture(this, QStringLiteral("imgTitleMaximize"), Skin::TitleButtonPicture(Skin::TitleButton::Maximize));
+  imgTitleRestore = picture(this, QStringLiteral("imgTitleRestore"), Skin::TitleButtonPicture(Skin::TitleButton::Restore));
+  imgTitleMaximize->hide();
+  imgTitleRestore->hide();
+  for (platform::ImageBox* im : {imgTitleHelp, imgTitleMinimize, imgTitleClose}) {
+    im->MouseDown = [im](int, int, float, float) { im->move(im->x() + 1, im->y() + 1); };
+    im->MouseUp = [im](int, int, float, float) { im->move(im->x() - 1, im->y() - 1); };
+  }
+  imgTitleClose->Click = [this] { imgTitleClose_Click(); };
+  imgTitleMinimize->Click = [this] { imgTitleMinimize_Click(); };
+  setMouseTracking(true);
+}
+
+void frmsynth::createToolbar() {
+  Picture6 = new platform::PictureBox(this);
+  Picture6->setObjectName(QStringLiteral("Picture6"));
+  Picture6->setGeometry(px(315), px(495), px(8370), px(540));
+  Frame1 = new platform::PictureBox(Picture6);
+  Frame1->setObjectName(QStringLiteral("Frame1"));
+  Frame1->SetBackColor(static_cast<int32_t>(0xC0C0C0));
+  Frame1->setGeometry(px(-120), px(-75), Picture6->width() + px(225), px(540) + 10);
+  Frame1->setMouseTracking(true);
+  Frame1->MouseMove = [this](int b, int s, float x, float y) { Frame1_MouseMove(b, s, x, y); };
+  Frame1->MouseDown = [this](int b, int s, float x, float y) { Frame1_MouseDown(b, s, x, y); };
+  static const int lefts[7] = {0, 345, 810, 2250, 2730, 1755, 1290};
+  static const char* tips[7] = {"", "Setup", "Stop", "Help", "Exit", "Recording Toolbar", "Composer"};
+  for (int i = 0; i < 14; ++i) {
+    const auto idx = static_cast<size_t>(i);
+    const bool used = i >= 1 && i <= 6;
+    auto* b = new platform::CommandButton(Frame1);
+    b->setObjectName(QStringLiteral("Cmd2(%1)").arg(i));
+    b->setGeometry(used ? px(lefts[i]) : -3000, px(120), px(390), px(390));
+    b->setCursor(Qt::PointingHandCursor);
+    if (used) {
+      b->setToolTip(QString::fromLatin1(tips[i]));
+      b->setIcon(QIcon(QPixmap::fromImage(toolIcon(i))));
+      b->setIconSize(QSize(20, 20));
+    }
+    b->hide();
+    b->Click = [this, i] { Cmd2_Click(static_cast<int16_t>(i)); };
+    Cmd2[idx] = b;
+    auto* im = picture(Frame1, QStringLiteral("ImgPic(%1)").arg(i), used ? toolIcon(i) : QImage(20, 20, QImage::Format_ARGB32));
+    im->resize(20, 20);
+    im->move(b->pos());
+    im->setMouseTracking(true);
+    im->MouseMove = [this, i](int bt, int s, float x, float y) { ImgPic_MouseMove(static_cast<int16_t>(i), bt, s, x, y); };
+    im->MouseDown = [this, i](int bt, int s, float x, float y) { ImgPic_MouseDown(static_cast<int16_t>(i), bt, s, x, y); };
+    im->MouseUp = [this, i](int bt, int s, float x, float y) { ImgPic_MouseUp(static_cast<int16_t>(i), bt, s, x, y); };
+    ImgPic[idx] = im;
+  }
+}
+
+void frmsynth::createKeyboard() {
+  Picture5 = new platform::PictureBox(this);
+  Picture5->setObjectName(QStringLiteral("Picture5"));
+  Picture5->setGeometry(px(330), px(1050), px(8400), px(1800));
+  Picture5->setMouseTracking(true);
+  Picture5->MouseMove = [this](int b, int s, float x, float y) { Picture5_MouseMove(b, s, x, y); };
+  Picture5->MouseDown = [this](int b, int s, float x, float y) { Picture5_MouseDown(b, s, x, y); };
+  Image1 = picture(Picture5, QStringLiteral("Image1"), keyboardBackground(QSize(560, 120)));
+  Image1->setGeometry(0, 0, Picture5->width(), Picture5->height());
+  Image1->setToolTip(QStringLiteral("Move"));
+  Image1->setCursor(Qt::SizeAllCursor);
+  Image1->setMouseTracking(true);
+  Image1->MouseMove = [this](int b, int s, float x, float y) { Image1_MouseMove(b, s, x, y); };
+  Picture1 = new platform::PictureBox(Picture5);
+  Picture1->setObjectName(QStringLiteral("Picture1"));
+  Picture1->setGeometry(px(120), px(120), px(8325), px(1560));
+  Picture1->setMouseTracking(true);
+  Picture1->MouseMove = [this](int b, int s, float x, float y) { Picture1_MouseMove(b, s, x, y); };
+  for (int i = 0; i < KeyCount; ++i) {
+    const auto idx = static_cast<size_t>(i);
+    auto* k = new platform::PictureBox(Picture1);
+    k->setObjectName(QStringLiteral("CmdKey(%1)").arg(i));
+    k->MouseDown = [this, i](int b, int s, float x, float y) { CmdKey_MouseDown(static_cast<int16_t>(i), b, s, x, y); };
+    k->MouseUp = [this, i](int b, int s, float x, float y) { CmdKey_MouseUp(static_cast<int16_t>(i), b, s, x, y); };
+    CmdKey[idx] = k;
+    auto* t = new platform::TextBox(Picture1);
+    t->setObjectName(QStringLiteral("NoteX(%1)").arg(i));
+    t->setAlignment(Qt::AlignCenter);
+    t->setFrame(false);
+    t->setEnabled(false);
+    NoteX[idx] = t;
+  }
+  Image1->lower();
+}
+
+void frmsynth::createLowerPanel() {
+  Picture2 = new platform::PictureBox(this);
+  Picture2->setObjectName(QStringLiteral("Picture2"));
+  Picture2->setGeometry(px(285), px(2880), px(8460), px(2205));
+  SSTab1 = new QTabWidget(Picture2);
+  SSTab1->setObjectName(QStringLiteral("SSTab1"));
+  SSTab1->move(px(90), px(150));
+  Frame4 = new QWidget;
+  Frame9 = new QWidget;
+  Frame7 = new QWidget;
+  Frame2 = new QWidget;
+  SSTab1->addTab(Frame4, QStringLiteral("Setup"));
+  SSTab1->addTab(Frame9, QStringLiteral("Compose"));
+  SSTab1->addTab(Frame7, QStringLiteral("Sound 1"));
+  SSTab1->addTab(Frame2, QStringLiteral("Sound  2"));
+  Label4 = new platform::Label(Picture2);
+  Label4->setObjectName(QStringLiteral("Label4"));
+  Label4->SetCaption(QStringLiteral("                 Move curser over this bar to stop sound            Move curser over "
+                                    "this bar to stop sound"));
+  Label4->setText(Label4->Caption());
+  Label4->setFont(QFont(QStringLiteral("Britannic Bold"), 8, QFont::Bold));
+  Label4->setToolTip(QStringLiteral("Move cursor over Panic Bar to stop sound"));
+  Label4->setGeometry(0, 0, px(29775), px(240));
+  Label4->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192); background: transparent;"));
+  Label4->setMouseTracking(true);
+  Label4->MouseMove = [this](int b, int s, float x, float y) { Label4_MouseMove(b, s, x, y); };
+  Label4->MouseDown = [this](int b, int s, float x, float y) { Label4_MouseDown(b, s, x, y); };
+  Label4->MouseUp = [this](int b, int s, float x, float y) { Label4_MouseUp(b, s, x, y); };
+
+  auto text = [](QWidget* parent, const char* name, const char* value, bool shown) {
+    auto* t = new platform::TextBox(parent);
+    t->setObjectName(QString::fromLatin1(name));
+    t->SetText(QString::fromLatin1(value));
+    t->setVisible(shown);
+    return t;
+  };
+  auto label = [](QWidget* parent, const char* name, const char* caption, bool shown) {
+    auto* l = new platform::Label(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->SetCaption(QString::fromLatin1(caption));
+    l->setText(l->Caption());
+    l->setVisible(shown);
+    return l;
+  };
+  auto check = [](QWidget* parent, const char* name, const char* caption, const char* tip) {
+    auto* c = new platform::CheckBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setText(QString::fromLatin1(caption));
+    if (tip) c->setToolTip(QString::fromLatin1(tip));
+    return c;
+  };
+  auto list = [](QWidget* parent, const char* name) {
+    auto* l = new platform::ListBox(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->hide();
+    return l;
+  };
+  // Setup tab.
+  Label3 = label(Frame4, "Label3", "keyboard.key", true);
+  Label3->move(10, 10);
+  Combo1 = new platform::ComboBox(Frame4);
+  Combo1->setObjectName(QStringLiteral("Combo1"));
+  Combo1->setGeometry(10, 34, 220, 22);
+  Check1 = check(Frame4, "Check1", "Edit", nullptr);
+  Check1->hide();
+  // Compose tab.
+  Label8 = label(Frame9, "Label8", "OFF", true);
+  Label8->move(10, 10);
+  Text8 = text(Frame9, "Text8", "200", true);
+  Text8->setGeometry(10, 34, 60, 22);
+  Text2 = text(Frame9, "Text2", "10", false);
+  Text11 = text(Frame9, "Text11", "13", false);
+  Text12 = text(Frame9, "Text12", "2.5", false);
+  List1 = list(Frame9, "List1");
+  List3 = list(Frame9, "List3");
+  List4 = list(Frame9, "List4");
+  List5 = list(Frame9, "List5");
+  // Sound 1 tab.
+  LblInstrument = label(Frame7, "LblInstrument", "Nylon Guitar", true);
+  LblInstrument->move(10, 10);
+  // Sound 2 tab: note type, strum, chord.
+  Check10 = check(Frame2, "Check10", "1", "Single Notes");
+  Check2 = check(Frame2, "Check2", "2", "Polynotes on Spacebar down");
+  Check8 = check(Frame2, "Check8", "3", "Always play polynotes");
+  Check10->move(10, 10);
+  Check2->move(50, 10);
+  Check8->move(90, 10);
+  Check10->SetValue(1);
+  Chkstrum = check(Frame2, "Chkstrum", "Strum", "Strum Notes");
+  Chkstrum->move(140, 10);
+  auto* strumTrack = new QWidget(Frame2);
+  strumTrack->setObjectName(QStringLiteral("StrumTrack"));
+  strumTrack->setGeometry(10, 40, 45, 12);
+  LblStrumPtr = label(strumTrack, "LblStrumPtr", "", true);
+  LblStrumPtr->setGeometry(1, 0, 5, 12);  // 15 twips into its track
+  LblChord = label(Frame2, "LblChord", "", true);
+  LblChord->move(70, 40);
+  auto* chordFrame = new QWidget(Frame2);
+  chordFrame->hide();
+  for (size_t t = 0; t < optChord.size(); ++t) {
+    optChord[t] = new platform::OptionButton(chordFrame);
+    optChord[t]->setObjectName(QStringLiteral("optChord(%1)").arg(t));
+  }
+  Text1 = text(Frame2, "Text1", "1", false);
+  Text4 = text(Frame2, "Text4", "0", false);
+  Text7 = text(Frame2, "Text7", "", false);
+  Text14 = text(Frame2, "Text14", "", false);
+  Label5 = label(Frame2, "Label5", "", false);
+}
+
+void frmsynth::PlaceKey(int i, const KeyPlace& k) {
+  const auto idx = static_cast<size_t>(i);
+  KeyPlace g = k;
+  if (g.width < 0) g.width = KeyGeom[idx].width;
+  KeyGeom[idx] = g;
+  CmdKey[idx]->setGeometry(px(g.left), px(g.top), std::max(0, px(g.width)), px(g.height));
+}
+
+void frmsynth::PlaceBox(int i, const KeyPlace& b) {
+  const auto idx = static_cast<size_t>(i);
+  KeyPlace g = b;
+  if (g.width < 0) g.width = BoxGeom[idx].width;
+  BoxGeom[idx] = g;
+  // Key tops are cut off above the panel; the panel shows from its top edge down.
+  NoteX[idx]->setGeometry(px(g.left), px(g.top), std::max(0, px(g.width)), px(g.height));
+}
+
+void frmsynth::LayoutKeys(float Scale) {
+  const float f = Scale - 0.14f;
+  const float W = 345 * f, B = 210 * f;
+  Picture1->hide();
+  for (int i = 0; i < KeyCount; ++i) {
+    const auto idx = static_cast<size_t>(i);
+    KeyPlace k;
+    if (i == 0) {
+      k = {0, -15, W, 1800};
+    } else if (isBlackKey(i)) {
+      k = {KeyGeom[idx - 1].left + 120, -450, B, 1200};
+    } else {
+      const KeyPlace& p = KeyGeom[idx - 1];
+      k = {p.left + p.width - 15, -15, W, 1800};
+    }
+    PlaceKey(i, k);
+    const KeyPlace& placed = KeyGeom[idx];
+    if (isBlackKey(i)) PlaceBox(i, {placed.left, 600, W - 30, 240});
+    else PlaceBox(i, {placed.left + 15, 1125, W - 30, 240});
+    CmdKey[idx]->raise();
+    NoteX[idx]->raise();
+    NoteX[idx]->setEnabled(false);
+    QFont fnt = NoteX[idx]->font();
+    fnt.setBold(false);
+    NoteX[idx]->setFont(fnt);
+  }
+  Picture1->show();
+  platform::DoEvents();
+}
+
+void frmsynth::Form_Resize() {
+  if (!isVisible()) return;
+  const int w = width(), h = height();
+  Picture6->setGeometry(26, Winedge[0]->height(), std::max(0, w - 51), Picture6->height());
+  Frame1->setGeometry(px(-120), px(-75), Picture6->width() + px(225), Frame1->height());
+  imgTitleClose->move(w - 30, imgTitleClose->y());
+  imgTitleMaxRestore->move(w - 50, imgTitleMaxRestore->y());
+  imgTitleMinimize->move(w - 70, imgTitleMinimize->y());
+  imgTitleHelp->move(w - 90, imgTitleHelp->y());
+  Picture5->resize(std::max(0, w - 50), Picture5->height());
+  Picture1->resize(std::max(0, Picture5->width() - 20), Picture1->height());
+  Picture2->resize(Picture5->width(), std::max(0, h - Picture2->y() - 20));
+  Image1->resize(Picture5->width(), Image1->height());
+  const int tabW = Picture2->width() * 15 - 200, tabH = Picture2->height() * 15 - 400;
+  if (tabW >= 0 && tabH >= 0) SSTab1->resize(px(static_cast<float>(tabW)), px(static_cast<float>(tabH)));
+  for (QWidget* page : {Frame2, Frame4, Frame7, Frame9})
+    page->setMinimumSize(std::max(0, px(static_cast<float>(tabW - 300))), std::max(0, px(static_cast<float>(tabH - 500))));
+  platform::setWindowRegion(Picture5, platform::roundRectRegion(Picture5->width(), Picture5->height(), 15));
+  const double design = modGeneral::Val(Text14->Text());
+  if (design > 0) LayoutKeys(static_cast<float>(Width() / design));
+  for (int i = 0; i < KeyCount; ++i) {
+    if (!isBlackKey(i)) continue;
+    const auto idx = static_cast<size_t>(i);
+    KeyPlace b = BoxGeom[idx];
+    b.width = 210;
+    PlaceBox(i, b);
+  }
+}
+
+void frmsynth::CentreToolIcons() {
+  for (size_t i = 0; i < ImgPic.size(); ++i) {
+    if (!ImgPic[i] || !Cmd2[i]) continue;
+    const QRect b = Cmd2[i]->geometry();
+    ImgPic[i]->move(static_cast<int>(b.x() + (b.width() - ImgPic[i]->width()) * 0.5),
+                    static_cast<int>(b.y() + (b.height() - ImgPic[i]->height()) * 0.4));
+  }
+}
+
+void frmsynth::HideToolButtons() {
+  for (int i = 1; i <= 6; ++i) Cmd2[static_cast<size_t>(i)]->hide();
+}
+
+void frmsynth::ImgPic_MouseMove(int16_t Index, int Button, int Shift, float X, float Y) {
+  (void)Button, (void)Shift, (void)X, (void)Y;
+  if (Index < 0 || Index >= static_cast<int>(Cmd2.size())) return;
+  Cmd2[static_cast<size_t>(Index)]->show();
+  Cmd2[static_cast<size_t>(Index)]->raise();
+  if (Index - 1 >= 0) Cmd2[static_cast<size_t>(Index - 1)]->hide();
+  if (Index + 1 < static_cast<int>(Cmd2.size())) Cmd2[static_cast<size_t>(Index + 1)]->hide();
+}
+
+void frmsynth::ImgPic_MouseDown(int16_t Index, int Button, int Shift, float X, float Y) {
+  (void)Index, (void)Button, (void)Shift, (void)X, (void)Y;
+  HideToolButtons();
+}
+
+void frmsynth::ImgPic_MouseUp(int16_t Index, int Button, int Shift, float X, float Y) {
+  ImgPic_MouseDown(Index, Button, Shift, X, Y);
+}
+
+void frmsynth::Frame1_MouseMove(int Button, int Shift, float X, float Y) {
+  (void)Button, (void)Shift, (void)X, (void)Y;
+  HideToolButtons();
+  setFocus();
+}
+
+void frmsynth::Frame1_MouseDown(int Button, int Shift, float X, float Y) { Form_MouseDown(Button, Shift, X, Y); }
+
+void frmsynth::Form_MouseDown(int Button, int Shift, float X, float Y) {
+  (void)Button, (void)Shift, (void)X, (void)Y;
+  Modwindow::DragForm(this);
+}
+
+void frmsynth::Form_MouseMove(int Button, int Shift, float X, float Y) {
+  (void)Button, (void)Shift, (void)X, (void)Y;
+  setFocus();
+}
+
+void frmsynth::Picture5_MouseDown(int Button, int Shift, float X, float Y) { Form_MouseDown(Button, Shift, X, Y); }
+
+void frmsynth::Picture1_MouseMove(int Button, int Shift, float X, float Y) { Form_MouseMove(Button, Shift, X, Y); }
+
+void frmsynth::Winedge_MouseDown(int16_t Index, int Button, int Shift, float X, float Y) {
+  (void)Index;
+  Form_MouseDown(Button, Shift, X, Y);
+}
+
+void frmsynth::Resizer_MouseDown(int16_t Index, int Button, int Shift, float X, float Y) {
+  (void)Index, (void)Button, (void)Shift, (void)X, (void)Y;
+  GripStartPoint = QCursor::pos();
+}
+
+void frmsynth::Resizer_MouseUp(int16_t Index, int Button, int Shift, float X, float Y) {
+  (void)Button, (void)Shift, (void)X, (void)Y;
+  GripEndPoint = QCursor::pos();
+  Modwindow::ResizeByGrip(this, GripStartPoint, GripEndPoint, Index);
+}
+
+void frmsynth::imgTitleClose_Click() { unloadForm(); }
+
+void frmsynth::imgTitleMinimize_Click() { showMinimized(); }
+
+void frmsynth::mousePressEvent(QMouseEvent* e) {
+  Form_MouseDown(platform::mouseButtonCode(e->buttons() | e->button()), platform::shiftCode(e->modifiers()),
+                 static_cast<float>(e->position().x()), static_cast<float>(e->position().y()));
+}
+
+void frmsynth::mouseMoveEvent(QMouseEvent* e) {
+  Form_MouseMove(platform::mouseButtonCode(e->buttons()), platform::shiftCode(e->modifiers()),
+                 static_cast<float>(e->position().x()), static_cast<float>(e->position().y()));
+}

@@ -1,0 +1,114 @@
+#include "wizard/frminfo.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+#include "frame/Modwindow.h"
+#include "frame/Skin.h"
+#include "platform/Clock.h"
+
+namespace {
+constexpr int kWidth = 361;       // 5415 twips
+constexpr int kTextWidth = 312;   // 4680 twips
+constexpr int kDragSlack = 3;     // pixels the pointer may travel before a press becomes a drag
+}  // namespace
+
+frminfo::frminfo() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+  setWindowTitle(QStringLiteral("Tip"));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QPalette().color(QPalette::ToolTipBase));
+  setPalette(pal);
+  resize(kWidth, 40);
+
+  Shape1 = new QFrame(this);
+  Shape1->setFrameShape(QFrame::Box);
+  Shape1->setLineWidth(2);
+  Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  Label1 = new platform::Label(this);
+  Label1->setWordWrap(true);
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label1->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+  Label1->move(27, 5);
+  Label1->resize(kTextWidth, 13);
+  Label1->Change = [this] { Label1_Change(); };
+  Label1->Click = [this] { Label1_Click(); };
+  Label1->DblClick = [this] { Label1_DblClick(); };
+  Label1->MouseDown = [this](int b, int, float, float) {
+    if (b == 1) pressAt(QCursor::pos());
+  };
+  Label1->MouseMove = [this](int b, int, float, float) {
+    if (b == 1) (void)dragStarted(QCursor::pos());
+  };
+
+  imgTitleClose = new platform::ImageBox(this);
+  imgTitleClose->SetPicture(Skin::ToolWindowCloseGlyph());
+  imgTitleClose->move(5, 10);
+  imgTitleClose->setToolTip(QStringLiteral("Exit"));
+  imgTitleClose->MouseDown = [this](int, int, float, float) { imgTitleClose->move(6, 11); };
+  imgTitleClose->MouseUp = [this](int, int, float, float) { imgTitleClose->move(5, 10); };
+  imgTitleClose->Click = [this] { imgTitleClose_Click(); };
+  Label1_Change();
+}
+
+void frminfo::Form_Load() {
+  // The load waits a second before the tip comes up.
+  platform::pumpFor(1.0);
+  Modwindow::SetTopmost(this, -1);
+}
+
+void frminfo::ShowModal() {
+  setWindowModality(Qt::ApplicationModal);
+  Show();
+  // Our own loop, as the instrument picker's: it runs until the tip is hidden or unloaded.
+  platform::PumpScope scope;
+  while (isVisible() && !isUnloading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+}
+
+void frminfo::Label1_Change() {
+  // The label grows with its text; the window keeps a 5-pixel margin above and below it.
+  const int h = std::max(Label1->heightForWidth(kTextWidth), Label1->fontMetrics().height());
+  Label1->resize(kTextWidth, h);
+  resize(kWidth, h + 10);
+  Shape1->setGeometry(0, 0, width() - 1, height() - 1);
+}
+
+void frminfo::Label1_Click() {
+  if (dragged_) return;
+  frminfo::unloadForm();
+}
+
+void frminfo::Label1_DblClick() { frminfo::unloadForm(); }
+
+void frminfo::imgTitleClose_Click() { frminfo::unloadForm(); }
+
+void frminfo::Form_Click() { Hide(); }
+
+void frminfo::pressAt(QPoint global) {
+  pressPoint_ = global;
+  pressed_ = true;
+  dragged_ = false;
+}
+
+bool frminfo::dragStarted(QPoint global) {
+  if (!pressed_ || dragged_) return dragged_;
+  if ((global - pressPoint_).manhattanLength() <= kDragSlack) return false;
+  dragged_ = true;
+  Modwindow::DragForm(this);
+  return true;
+}
+
+void frminfo::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) pressAt(e->globalPosition().toPoint());
+}
+
+void frminfo::mouseMoveEvent(QMouseEvent* e) {
+  if (e->buttons() & Qt::LeftButton) (void)dragStarted(e->globalPosition().toPoint());
+}
+
+void frminfo::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton || !pressed_) return;
+  pressed_ = false;
+  if (!dragged_ && rect().contains(e->position().toPoint())) Form_Click();
+}
