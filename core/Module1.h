@@ -72,6 +72,7 @@ inline int16_t PercussionInstrument = 128;
 inline QString PercussionInstrumentName;
 inline int16_t LineHeight = 8;
 inline int16_t CopyOneTrack = 0;
+inline QString VolumeControlPath;  // the system mixer program the recorder starts
 
 // Shown and last-active flags of the floating tool windows.
 inline int16_t EditingToolbarShown = 0;

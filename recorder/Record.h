@@ -1,10 +1,28 @@
 #pragma once
 // The sound recorder window: records the program's output, encodes MP3, plays files. The score's
 // player moves its progress bar and stops it at the end of a recorded play.
+#include <QGroupBox>
+#include <QString>
+#include <array>
 #include <cstdint>
 
 #include "platform/Controls.h"
+#include "core/Module1.h"
 #include "platform/Form.h"
+
+class QPlainTextEdit;
+class QTabWidget;
+
+// A frame that takes mouse presses and moves (the recorder drags its window by them).
+class RecordFrame : public QGroupBox, public platform::MouseEvents {
+ public:
+  explicit RecordFrame(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { onPress(e); }
+  void mouseMoveEvent(QMouseEvent* e) override { onMove(e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { onRelease(this, e); }
+};
 
 class Record : public platform::Form, public platform::DefaultInstance<Record> {
   Q_OBJECT
@@ -14,12 +32,105 @@ class Record : public platform::Form, public platform::DefaultInstance<Record> {
   void Form_Unload(int16_t& Cancel) override;
   void Form_Activate() override;
 
-  // "Stop Recording".
-  void CmdStopRecording_Click();
+  // Title pieces and dragging.
+  void imgTitleClose_Click();
+  void imgTitleClose_MouseDown(int Button, int Shift, float X, float Y);
+  void imgTitleClose_MouseUp(int Button, int Shift, float X, float Y);
+  void Image1_MouseDown(int Button, int Shift, float X, float Y);
+  void Frame2_MouseDown(int Button, int Shift, float X, float Y);
+  void Frame3_MouseDown(int Button, int Shift, float X, float Y);
+  void Frame4_MouseDown(int Button, int Shift, float X, float Y);
 
+  // Preferences.
+  void cbxFormat_Click();
+  void Combo3_Click();
+  void Combo4_Click();
+  void Check2_Click();
+  void CmdLog_Click();
+  void Command1_Click();
+  void GetMixerPath();
+
+  // Hover transport buttons.
+  void CenterTransportIcons();
+  void HideTransportButtons();
+  void ImgR_MouseMove(int16_t Index, int Button, int Shift, float X, float Y);
+  void ImgR_MouseDown(int16_t Index, int Button, int Shift, float X, float Y);
+  void ImgR_MouseUp(int16_t Index, int Button, int Shift, float X, float Y);
+  void ImgR_Click(int16_t Index);
+  void Cmd2_MouseUp(int16_t Index, int Button, int Shift, float X, float Y);
+  void Picture1_MouseMove(int Button, int Shift, float X, float Y);
+  void Picture7_MouseMove(int Button, int Shift, float X, float Y);
+  void P2_MouseMove(int Button, int Shift, float X, float Y);
+  void Frame3_MouseMove(int Button, int Shift, float X, float Y);
+
+  // Recording, encoding and the file player (filled in by their own files).
+  void CmdrecordSNG_Click();
+  void CmdStopRecording_Click();  // "Stop Recording"
+  void Command20_Click();
+  void Cmd2_Click(int16_t Index);
+  void StopMP3();
+  void CloseMP3();
+  void EnableRecording();
+
+  // Status line and log.
+  void SetStatus(const QString& text);
+  QString RecordingLog() const;
+  void AppendLog(const QString& text);
+  void LogShort(const QString& status);                        // status + CR LF
+  void LogTimed(const QString& status, bool emptyLine = false);  // time, two blanks, status, CR LF
+
+  // Design sizes of the windows in twips.
+  static constexpr int DesignWidth = 7050;
+  static constexpr int DesignHeight = 3600;
+
+  platform::ImageBox* Image1 = nullptr;  // background
+  platform::ImageBox* Image2 = nullptr;  // title icon
+  platform::ImageBox* imgTitleClose = nullptr;
+  std::array<platform::ImageBox*, 8> Resizer{};
+  QTabWidget* SSTab1 = nullptr;
+
+  RecordFrame* Frame4 = nullptr;
+  platform::OptionButton* Optsourcesng = nullptr;
+  platform::OptionButton* Optsourcemid = nullptr;
+  platform::OptionButton* Optsourcekeyboard = nullptr;
+  RecordFrame* Frame2 = nullptr;
+  platform::CommandButton* CmdrecordSNG = nullptr;
+  platform::CommandButton* CmdStopRecording = nullptr;
+  platform::CommandButton* Command20 = nullptr;
+  platform::PictureBox* Picture7 = nullptr;
+  platform::PictureBox* Picture1 = nullptr;
+  std::array<platform::CommandButton*, 5> Cmd2{};
+  std::array<platform::ImageBox*, 5> ImgR{};
+  platform::PictureBox* Picture5 = nullptr;
+  platform::Label* lblTime = nullptr;
+  platform::Label* lblmode = nullptr;
+  platform::Label* lblbitrate = nullptr;
+  platform::Label* lblKhz = nullptr;
+  platform::TextBox* Text6 = nullptr;  // the file box
   platform::PictureBox* P2 = nullptr;  // progress box
   platform::Label* L2 = nullptr;       // progress bar inside P2
   platform::Label* Status = nullptr;   // status and percent label inside P2
+  platform::Label* Label8 = nullptr;   // state text inside P2
+  RecordFrame* Frame3 = nullptr;
+  platform::Label* Erbox = nullptr;  // status line
+
+  platform::CheckBox* Check2 = nullptr;  // "Auto-Encode to MP3"
+  platform::CheckBox* Check3 = nullptr;  // "Delete WAV file"
+  platform::CheckBox* Check4 = nullptr;  // "Show Note position"
+  platform::ComboBox* cbxFormat = nullptr;
+  platform::ComboBox* Combo4 = nullptr;  // bitrates
+  platform::ComboBox* Combo3 = nullptr;  // quality presets
+  platform::CommandButton* Command1 = nullptr;
+  platform::CommandButton* CmdLog = nullptr;
+
+  QPlainTextEdit* Text2 = nullptr;  // the recording log, hidden
+  platform::PictureBox* picMP3 = nullptr;
+  platform::TextBox* OutPutPath = nullptr;
+  platform::TextBox* InputPath = nullptr;
 
   int16_t StopRecordingRequest = 0;
+  int16_t PlayerStopped = 0;
+
+ private:
+  QString log_;
 };

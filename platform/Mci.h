@@ -1,0 +1,53 @@
+#pragma once
+// Multimedia command strings: a small command interpreter over our own devices. Two device types:
+// "waveaudio" opened as "new" records the program's own output mix (the capture tap of the audio
+// stream) and saves it as a PCM WAV file; "MPEGVideo" plays an MP3, WAV or MIDI file into the
+// mix. Commands are parsed here and only ever drive these devices; nothing is handed to a shell.
+// All calls are for the user-interface thread.
+#include <QString>
+#include <cstdint>
+
+namespace platform {
+
+// Error codes; 0 is success.
+enum MciError : uint32_t {
+  MCI_OK = 0,
+  MCIERR_INVALID_DEVICE_ID = 257,
+  MCIERR_UNRECOGNIZED_KEYWORD = 259,
+  MCIERR_UNRECOGNIZED_COMMAND = 261,
+  MCIERR_HARDWARE = 262,
+  MCIERR_INVALID_DEVICE_NAME = 263,
+  MCIERR_OUT_OF_MEMORY = 264,
+  MCIERR_CANNOT_LOAD_DRIVER = 266,
+  MCIERR_MISSING_COMMAND_STRING = 267,
+  MCIERR_BAD_INTEGER = 270,
+  MCIERR_MISSING_PARAMETER = 273,
+  MCIERR_UNSUPPORTED_FUNCTION = 274,
+  MCIERR_FILE_NOT_FOUND = 275,
+  MCIERR_DEVICE_NOT_READY = 276,
+  MCIERR_OUTOFRANGE = 282,
+  MCIERR_FILE_NOT_SAVED = 286,
+  MCIERR_DEVICE_TYPE_REQUIRED = 287,
+  MCIERR_DUPLICATE_ALIAS = 289,
+  MCIERR_BAD_TIME_FORMAT = 293,
+  MCIERR_FILE_WRITE = 302,
+  MCIERR_WAVE_SETINPUTUNSUPPORTED = 330,
+};
+
+// Runs one command. The reply (status values, "true"/"false" of a capability) goes to
+// returnText when it is given; it is emptied first.
+uint32_t mciSendString(const QString& command, QString* returnText = nullptr);
+// The text for a code; unknown codes get a general text. Never empty.
+QString mciGetErrorString(uint32_t code);
+
+namespace mci {
+// Frames of the "MPEGVideo" device per second (its "frames" time format).
+constexpr int kPlayerFramesPerSecond = 25;
+// Aliases open now (tests).
+int openDeviceCount();
+// Moves captured sound from the audio tap into the open recordings. Runs by itself on a timer
+// while a recording runs; commands on a capture run it too.
+void pumpCapture();
+}  // namespace mci
+
+}  // namespace platform

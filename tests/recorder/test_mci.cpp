@@ -1,0 +1,254 @@
+// The multimedia command strings and the recorder's layer over them, on the null sink.
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+#include <cmath>
+#include <sndfile.h>
+#include <vector>
+
+#include "platform/Audio.h"
+#include "platform/Mci.h"
+#include "platform/Settings.h"
+#include "recorder/Record.h"
+#include "recorder/modMultimedia.h"
+#include "tests/testing.h"
+
+using namespace modMultimedia;
+using platform::mciSendString;
+
+namespace {
+
+// A steady tone in the mix.
+class Tone : public platform::audio::Source {
+ public:
+  void render(float* out, int frames) override {
+    for (int i = 0; i < frames; ++i, ++n) {
+      const float v = 0.5f * static_cast<float>(std::sin(2 * M_PI * 441.0 * n / 44100.0));
+      out[2 * i] += v;
+      out[2 * i + 1] += v;
+    }
+  }
+  long n = 0;
+};
+
+// Lets the audio stream render at least `frames` more frames.
+void renderFor(uint64_t frames) {
+  const uint64_t start = platform::audio::framesRendered();
+  for (int guard = 0; guard < 2000 && platform::audio::framesRendered() < start + frames; ++guard) {
+    QThread::msleep(5);
+    QCoreApplication::processEvents();
+  }
+}
+
+void writeWav(const QString& path, int rate, int channels, int frames) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<float> buf(static_cast<size_t>(frames * channels), 0.25f);
+  sf_writef_float(f, buf.data(), frames);
+  sf_close(f);
+}
+
+class MciTest : public StudioTest {
+ protected:
+  void TearDown() override {
+    mciSendString(QStringLiteral("close all"));
+    StudioTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(MciTest, CaptureWritesTheMixInTheChosenFormat) {
+  Tone tone;
+  platform::audio::addSource(&tone);
+  struct Case {
+    int rate, channels, bits;
+  } cases[] = {{44100, 2, 16}, {44100, 1, 8}, {48000, 2, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate * 100 + c.channels * 10 + c.bits);
+    ASSERT_EQ(mciSendString(QStringLiteral("open new type waveaudio alias capture")), 0u);
+    const int align = c.bits * c.channels / 8;
+    const QString set = QStringLiteral("set capture samplespersec %1 channels %2 bitspersample %3 alignment %4 bytespersec %5")
+                            .arg(c.rate).arg(c.channels).arg(c.bits).arg(align).arg(c.rate * align);
+    ASSERT_EQ(mciSendString(set), 0u);
+    ASSERT_EQ(mciSendString(QStringLiteral("record capture")), 0u);
+    QString mode;
+    mciSendString(QStringLiteral("status capture mode"), &mode);
+    EXPECT_EQ(mode, QStringLiteral("recording"));
+    renderFor(44100 / 4);
+    ASSERT_EQ(mciSendString(QStringLiteral("stop capture")), 0u);
+    QString can;
+    ASSERT_EQ(mciSendString(QStringLiteral("capability capture can save"), &can), 0u);
+    EXPECT_EQ(can.left(4), QStringLiteral("true"));
+    const QString path = tempPath(QStringLiteral("my take.wav"));  // blanks in the name
+    ASSERT_EQ(mciSendString(QStringLiteral("save capture ") + path), 0u);
+    EXPECT_EQ(mciSendString(QStringLiteral("delete capture")), 0u);
+    EXPECT_EQ(CloseCapture(path), Success);
+
+    SF_INFO info{};
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(info.samplerate, c.rate);
+    EXPECT_EQ(info.channels, c.channels);
+    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, c.bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
+    EXPECT_GE(info.frames, c.rate / 5);
+    std::vector<float> data(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_float(f, data.data(), info.frames);
+    sf_close(f);
+    float peak = 0;
+    for (float v : data) peak = std::max(peak, std::abs(v));
+    EXPECT_NEAR(peak, 0.5f, 0.05f);  // the tone, neither lost nor clipped
+  }
+  platform::audio::removeSource(&tone);
+}
+
+TEST_F(MciTest, CaptureRefusesBadFormatsAndReportsErrors) {
+  ASSERT_EQ(mciSendString(QStringLiteral("open new type waveaudio alias capture")), 0u);
+  // A format that matches no row sends zeros.
+  EXPECT_NE(mciSendString(QStringLiteral("set capture samplespersec 0 channels 0 bitspersample 0 alignment 0 bytespersec 0")), 0u);
+  EXPECT_NE(mciSendString(QStringLiteral("set capture samplespersec 44100 channels 2 bitspersample 16 alignment 2 bytespersec 88200")), 0u);
+  // A second open under the same alias fails and leaves the first device open.
+  EXPECT_NE(mciSendString(QStringLiteral("open new type waveaudio alias capture")), 0u);
+  EXPECT_EQ(platform::mci::openDeviceCount(), 1);
+  // Saving where no file can be written fails and leaves nothing.
+  EXPECT_NE(mciSendString(QStringLiteral("save capture ") + tempPath(QStringLiteral("no/such/folder/x.wav"))), 0u);
+  EXPECT_EQ(CloseCapture(QString()), Success);
+  EXPECT_NE(CloseCapture(QString()), Success);
+  EXPECT_EQ(platform::mci::openDeviceCount(), 0);
+}
+
+TEST_F(MciTest, PlayerLengthsPositionsAndPlayToTheEnd) {
+  const QString path = tempPath(QStringLiteral("two seconds.wav"));
+  writeWav(path, 22050, 1, 44100);  // 2 s, resampled to the stream
+  ASSERT_EQ(OpenMedia(0, QStringLiteral("audiomp3"), path, QStringLiteral("MPEGVideo")), Success);
+  EXPECT_EQ(GetLengthMs(QStringLiteral("audiomp3")), 2000);
+  EXPECT_EQ(GetLengthFrames(QStringLiteral("audiomp3")), 50);
+  int32_t fps = 0;
+  ASSERT_TRUE(GetFramesPerSecond(QStringLiteral("audiomp3"), fps));
+  EXPECT_EQ(fps, 25);
+
+  QString from = QStringLiteral("0"), to = QStringLiteral("0");
+  EXPECT_EQ(PlayMedia(QStringLiteral("audiomp3"), from, to), Success);
+  EXPECT_EQ(to, QStringLiteral("50"));
+  QString mode;
+  mciSendString(QStringLiteral("status audiomp3 mode"), &mode);
+  EXPECT_EQ(mode, QStringLiteral("playing"));
+  EXPECT_EQ(PauseMedia(QStringLiteral("audiomp3")), Success);
+  mciSendString(QStringLiteral("status audiomp3 mode"), &mode);
+  EXPECT_EQ(mode, QStringLiteral("paused"));
+  EXPECT_EQ(ResumeMedia(QStringLiteral("audiomp3")), Success);
+
+  // Play the last 0.2 s and wait for the end.
+  from = QStringLiteral("45");
+  to = QStringLiteral("0");
+  ASSERT_EQ(PlayMedia(QStringLiteral("audiomp3"), from, to), Success);
+  int32_t length = 0;
+  for (int guard = 0; guard < 400 && !IsMediaAtEnd(QStringLiteral("audiomp3"), length); ++guard) renderFor(2205);
+  EXPECT_EQ(length, 50);
+  EXPECT_TRUE(IsMediaAtEnd(QStringLiteral("audiomp3"), length));
+  mciSendString(QStringLiteral("status audiomp3 mode"), &mode);
+  EXPECT_EQ(mode, QStringLiteral("stopped"));
+
+  EXPECT_EQ(StopMedia(QStringLiteral("audiomp3")), Success);
+  EXPECT_EQ(CloseMedia(QStringLiteral("audiomp3")), Success);
+  EXPECT_NE(CloseMedia(QStringLiteral("audiomp3")), Success);
+}
+
+TEST_F(MciTest, FailedOpensAndQueries) {
+  EXPECT_NE(OpenMedia(0, QStringLiteral("audiomp3"), tempPath(QStringLiteral("missing.mp3")), QStringLiteral("MPEGVideo")),
+            Success);
+  const QString junk = tempPath(QStringLiteral("junk.mp3"));
+  writeFile(junk, QByteArray("not a sound file at all"));
+  EXPECT_NE(OpenMedia(0, QStringLiteral("audiomp3"), junk, QStringLiteral("MPEGVideo")), Success);
+  EXPECT_EQ(platform::mci::openDeviceCount(), 0);
+
+  // No device: the length query fails, the to position becomes "-1" and the play fails.
+  QString from = QStringLiteral("0"), to = QStringLiteral("0");
+  EXPECT_NE(PlayMedia(QStringLiteral("audiomp3"), from, to), Success);
+  EXPECT_EQ(to, QStringLiteral("-1"));
+  EXPECT_EQ(GetPosition(QStringLiteral("audiomp3")), -1);
+  int32_t fps = 7;
+  ASSERT_TRUE(GetFramesPerSecond(QStringLiteral("audiomp3"), fps));
+  EXPECT_EQ(fps, -1);
+  int32_t length = -1;
+  EXPECT_FALSE(IsMediaAtEnd(QStringLiteral("audiomp3"), length));
+  EXPECT_EQ(length, -1);  // a stored failure stays
+}
+
+TEST_F(MciTest, ForeignCommandStringsOnlyEverFail) {
+  const char* const commands[] = {
+      "", "   ", "open", "open type waveaudio", "open new type waveaudio alias all", "open new type cdaudio alias x",
+      "open /bin/sh type waveaudio alias x", "play", "play nothing", "status", "set capture time format hours",
+      "record capture; rm -rf /", "sysinfo all quantity", "save", "close", "play audiomp3 from -5",
+      "open \"unterminated type MPEGVideo alias y", "$(touch /tmp/x)", "status capture length length",
+  };
+  for (const char* c : commands) {
+    SCOPED_TRACE(c);
+    QString reply = QStringLiteral("old");
+    EXPECT_NE(mciSendString(QString::fromLatin1(c), &reply), 0u);
+    EXPECT_TRUE(reply.isEmpty());
+    EXPECT_FALSE(platform::mciGetErrorString(mciSendString(QString::fromLatin1(c))).isEmpty());
+  }
+  EXPECT_EQ(platform::mci::openDeviceCount(), 0);
+  EXPECT_EQ(CloseAllMedia(), Success);
+}
+
+TEST_F(MciTest, MidiFilesPlayForTheirLength) {
+  
+  const QByteArray bytes = QByteArray::fromHex(
+      "4d546864000000060000000101e0"  // format 0, one track, 480 ticks a beat
+      "4d54726b0000000d"
+      "00903c64"                      // note on
+      "8360803c00"                    // a beat later, note off
+      "00ff2f00");
+  const QString path = tempPath(QStringLiteral("note.mid"));
+  writeFile(path, bytes);
+  ASSERT_EQ(OpenMedia(0, QStringLiteral("audiomp3"), path, QStringLiteral("MPEGVideo")), Success);
+  const int32_t ms = GetLengthMs(QStringLiteral("audiomp3"));
+  EXPECT_GE(ms, 450);
+  EXPECT_LE(ms, 1600);  // a second of ring-out after the last event
+}
+
+TEST_F(MciTest, ConfigurationEntryAndShortPaths) {
+  EXPECT_EQ(ReadMciEntry(QStringLiteral("NoSuchKey")), QStringLiteral("None"));
+  WriteMciEntry(QStringLiteral("MPEGVideo"), QStringLiteral("mciqtz.drv"));
+  EXPECT_EQ(ReadMciEntry(QStringLiteral("mpegvideo")), QStringLiteral("mciqtz.drv"));
+  EXPECT_TRUE(QFile::exists(platform::settingsFolder() + QStringLiteral("/system.ini")));
+  EXPECT_EQ(GetShortPath(QStringLiteral("/no/such/file")), QStringLiteral("/no/such/file"));
+}
+
+TEST_F(MciTest, Mp3HeaderFields) {
+  struct Case {
+    QByteArray bytes;
+    const char *khz, *mode, *bitrate;
+  } cases[] = {
+      {QByteArray::fromHex("fffb90c4"), "44", "mono", "128"},
+      {QByteArray("ID3\x03\x00", 5), "44", "stereo", "48"},
+      {QByteArray("RIFF...."), "48", "stereo", "56"},
+      {QByteArray("ab"), "44", "stereo", "0"},
+      {QByteArray::fromHex("fffbe000"), "44", "stereo", "320"},
+  };
+  Record* r = Record::instance();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bitrate);
+    const QString path = tempPath(QStringLiteral("h%1.mp3").arg(n++));
+    writeFile(path, c.bytes);
+    ASSERT_TRUE(ShowMp3Header(path));
+    EXPECT_EQ(r->lblKhz->Caption(), QString::fromLatin1(c.khz));
+    EXPECT_EQ(r->lblmode->Caption(), QString::fromLatin1(c.mode));
+    EXPECT_EQ(r->lblbitrate->Caption(), QString::fromLatin1(c.bitrate));
+  }
+  // Index 3 leaves the kilohertz as they were; an unreadable file writes nothing.
+  const QString reserved = tempPath(QStringLiteral("r.mp3"));
+  writeFile(reserved, QByteArray::fromHex("fffb9cc4"));
+  ASSERT_TRUE(ShowMp3Header(reserved));
+  EXPECT_EQ(r->lblKhz->Caption(), QStringLiteral("44"));
+  r->lblmode->SetCaption(QStringLiteral("x"));
+  EXPECT_FALSE(ShowMp3Header(tempPath(QStringLiteral("missing.mp3"))));
+  EXPECT_EQ(r->lblmode->Caption(), QStringLiteral("x"));
+}
