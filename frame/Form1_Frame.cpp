@@ -18,14 +18,6 @@ QWidget* teal(QWidget* parent, const QString& name, int w, int h) {
   return box;
 }
 
-platform::ImageBox* picture(QWidget* parent, const QString& name, const QImage& img) {
-  auto* b = new platform::ImageBox(parent);
-  b->setObjectName(name);
-  b->setScaledContents(true);
-  b->SetPicture(img);
-  b->resize(img.size());
-  return b;
-}
 }  // namespace
 
 void Form1::createFrameControls() {
@@ -36,13 +28,13 @@ void Form1::createFrameControls() {
                                                  Qt::SizeBDiagCursor, Qt::SizeFDiagCursor};
   for (int i = 0; i < 8; ++i) {
     const auto idx = static_cast<size_t>(i);
-    Winedge[idx] = picture(this, QStringLiteral("Winedge(%1)").arg(i), Skin::Edge3D(i));
+    Winedge[idx] = platform::NewImageBox(this, QStringLiteral("Winedge(%1)").arg(i), Skin::Edge3D(i));
     Winedge[idx]->setToolTip(QStringLiteral("Move"));
     Winedge[idx]->setCursor(Qt::SizeAllCursor);
     Winedge[idx]->MouseDown = [this, i](int b, int s, float x, float y) {
       Winedge_MouseDown(static_cast<int16_t>(i), b, s, x, y);
     };
-    Image2[idx] = picture(this, QStringLiteral("Image2(%1)").arg(i), Skin::EdgeXP(i));
+    Image2[idx] = platform::NewImageBox(this, QStringLiteral("Image2(%1)").arg(i), Skin::EdgeXP(i));
     Image2[idx]->hide();
   }
   for (int i = 0; i < 8; ++i) {
@@ -61,10 +53,10 @@ void Form1::createFrameControls() {
   // The toolbar's flat grey, the same as its raised buttons'.
   QImage strip(64, 40, QImage::Format_RGB32);
   strip.fill(QColor(192, 192, 192));
-  toolbMenu = picture(this, QStringLiteral("toolbMenu"), strip);
+  toolbMenu = platform::NewImageBox(this, QStringLiteral("toolbMenu"), strip);
 
   Picture1 = teal(this, QStringLiteral("Picture1"), 111, 17);
-  Image22 = picture(Picture1, QStringLiteral("Image22"), Skin::TitleBackground(QSize(108, 17)));
+  Image22 = platform::NewImageBox(Picture1, QStringLiteral("Image22"), Skin::TitleBackground(QSize(108, 17)));
   Image22->move(1, 0);
   Image22->setToolTip(QStringLiteral("Move"));
   Image22->setCursor(Qt::SizeAllCursor);
@@ -85,7 +77,7 @@ void Form1::createFrameControls() {
   lblTitle->MouseDown = [this](int b, int s, float x, float y) { lblTitle_MouseDown(b, s, x, y); };
 
   Picture2 = teal(this, QStringLiteral("Picture2"), 89, 17);
-  Image1 = picture(Picture2, QStringLiteral("Image1"), Skin::TitleBackground(QSize(89, 17)));
+  Image1 = platform::NewImageBox(Picture2, QStringLiteral("Image1"), Skin::TitleBackground(QSize(89, 17)));
   Image1->MouseDown = [this](int b, int s, float x, float y) { Image1_MouseDown(b, s, x, y); };
   struct Button {
     platform::ImageBox** slot;
@@ -102,7 +94,7 @@ void Form1::createFrameControls() {
        &Form1::imgTitleMaxRestore_Click},
       {&imgTitleClose, "imgTitleClose", Skin::TitleButton::Close, "Exit", 64, &Form1::imgTitleClose_Click}};
   for (const Button& b : buttons) {
-    platform::ImageBox* img = picture(Picture2, QString::fromLatin1(b.name), Skin::TitleButtonPicture(b.art));
+    platform::ImageBox* img = platform::NewImageBox(Picture2, QString::fromLatin1(b.name), Skin::TitleButtonPicture(b.art));
     img->move(b.x, 2);
     img->setToolTip(QString::fromLatin1(b.tip));
     img->setCursor(Qt::PointingHandCursor);
@@ -113,9 +105,9 @@ void Form1::createFrameControls() {
     img->Click = [this, click] { (this->*click)(); };
     *b.slot = img;
   }
-  imgTitleMaximize = picture(Picture2, QStringLiteral("imgTitleMaximize"), Skin::TitleButtonPicture(Skin::TitleButton::Maximize));
+  imgTitleMaximize = platform::NewImageBox(Picture2, QStringLiteral("imgTitleMaximize"), Skin::TitleButtonPicture(Skin::TitleButton::Maximize));
   imgTitleMaximize->hide();
-  imgTitleRestore = picture(Picture2, QStringLiteral("imgTitleRestore"), Skin::TitleButtonPicture(Skin::TitleButton::Restore));
+  imgTitleRestore = platform::NewImageBox(Picture2, QStringLiteral("imgTitleRestore"), Skin::TitleButtonPicture(Skin::TitleButton::Restore));
   imgTitleRestore->hide();
   createToolbarControls();
   LayoutTitleBar();

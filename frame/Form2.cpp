@@ -445,13 +445,7 @@ Form2::Form2() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   loopcheck->setGeometry(px(7600), px(420), 15, 15);
 
   // Grips without pictures or handlers: only the skin places them.
-  for (int i = 0; i < 8; ++i) {
-    auto* g = new platform::ImageBox(this);
-    g->setObjectName(QStringLiteral("Resizer(%1)").arg(i));
-    g->resize(i < 2 ? QSize(5, 25) : (i < 4 ? QSize(25, 5) : QSize(11, 11)));
-    g->hide();
-    Resizer[static_cast<size_t>(i)] = g;
-  }
+  Resizer = Modwindow::CreateToolWindowGrips(this);
 
   // Handlers last, so that the design values above ran none.
   Check3->Click = [this] { Check3_Click(); };

@@ -158,6 +158,18 @@ void ResizeByGrip(QWidget* window, QPoint startPoint, QPoint endPoint, int16_t g
   else LayoutEdges3D(window, -1);
 }
 
+std::array<platform::ImageBox*, 8> CreateToolWindowGrips(QWidget* window) {
+  std::array<platform::ImageBox*, 8> grips{};
+  for (int i = 0; i < 8; ++i) {
+    auto* g = new platform::ImageBox(window);
+    g->setObjectName(QStringLiteral("Resizer(%1)").arg(i));
+    g->resize(i < 2 ? QSize(5, 25) : (i < 4 ? QSize(25, 5) : QSize(11, 11)));
+    g->hide();
+    grips[static_cast<size_t>(i)] = g;
+  }
+  return grips;
+}
+
 void ToggleMaximize(QWidget* window) {
   if (!window) return;
   auto* button = qobject_cast<platform::ImageBox*>(Piece(window, "imgTitleMaxRestore"));

@@ -5,10 +5,15 @@
 // pictures). Positions are pixels; the window's twips are pixels x 15.
 #include <QPoint>
 #include <QRect>
+#include <array>
 #include <cstdint>
 #include <optional>
 
 class QWidget;
+
+namespace platform {
+class ImageBox;
+}
 
 namespace Modwindow {
 
@@ -32,6 +37,9 @@ void LayoutEdgesXP(QWidget* window, int16_t showGrips);
 // then the minimum size holds and the frame is laid out again with the grips shown.
 void ResizeByGrip(QWidget* window, QPoint startPoint, QPoint endPoint, int16_t grip);
 void ToggleMaximize(QWidget* window);
+// The eight grips "Resizer(0..7)" of a tool window, hidden, without pictures or handlers: only
+// the skin places them.
+std::array<platform::ImageBox*, 8> CreateToolWindowGrips(QWidget* window);
 
 // The geometry a grip drag gives a window of geometry g (pixels): nullopt when the move would
 // leave a negative width or height (the move is refused; the minimum still applies to g).

@@ -273,4 +273,7 @@ class ImageBox : public QLabel, public MouseEvents {
   QImage picture_;
 };
 
+// A named image box showing the picture at its own size.
+ImageBox* NewImageBox(QWidget* parent, const QString& name, const QImage& picture);
+
 }  // namespace platform

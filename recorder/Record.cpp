@@ -338,13 +338,7 @@ Record::Record() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   InputPath->setGeometry(8, height() + 10, 200, 20);
 
   // Grips: placed by the skin, no handlers.
-  for (int i = 0; i < 8; ++i) {
-    auto* g = new platform::ImageBox(this);
-    g->setObjectName(QStringLiteral("Resizer(%1)").arg(i));
-    g->resize(i < 2 ? QSize(5, 25) : (i < 4 ? QSize(25, 5) : QSize(11, 11)));
-    g->hide();
-    Resizer[static_cast<size_t>(i)] = g;
-  }
+  Resizer = Modwindow::CreateToolWindowGrips(this);
   imgTitleClose->raise();
   Image2->raise();
 

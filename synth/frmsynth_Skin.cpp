@@ -16,15 +16,6 @@
 namespace {
 int px(float twips) { return static_cast<int>(std::lround(twips / 15.0f)); }
 
-platform::ImageBox* picture(QWidget* parent, const QString& name, const QImage& img) {
-  auto* b = new platform::ImageBox(parent);
-  b->setObjectName(name);
-  b->setScaledContents(true);
-  b->SetPicture(img);
-  b->resize(img.size());
-  return b;
-}
-
 // The toolbar's icons, 20 x 20, in the flat style of the main toolbar.
 QImage toolIcon(int i) {
   QImage img(20, 20, QImage::Format_ARGB32);
@@ -98,7 +89,7 @@ void frmsynth::createTitleAndFrame() {
                                                  Qt::SizeBDiagCursor, Qt::SizeFDiagCursor};
   for (int i = 0; i < 8; ++i) {
     const auto idx = static_cast<size_t>(i);
-    Winedge[idx] = picture(this, QStringLiteral("Winedge(%1)").arg(i), Skin::Edge3D(i));
+    Winedge[idx] = platform::NewImageBox(this, QStringLiteral("Winedge(%1)").arg(i), Skin::Edge3D(i));
     if (i != 3) Winedge[idx]->setCursor(Qt::SizeAllCursor);
     Winedge[idx]->MouseDown = [this, i](int b, int s, float x, float y) {
       Winedge_MouseDown(static_cast<int16_t>(i), b, s, x, y);
@@ -114,7 +105,7 @@ void frmsynth::createTitleAndFrame() {
     g->MouseUp = [this, i](int b, int s, float x, float y) { Resizer_MouseUp(static_cast<int16_t>(i), b, s, x, y); };
     Resizer[static_cast<size_t>(i)] = g;
   }
-  Image22 = picture(this, QStringLiteral("Image22"), Skin::TitleBackground(QSize(160, 17)));
+  Image22 = platform::NewImageBox(this, QStringLiteral("Image22"), Skin::TitleBackground(QSize(160, 17)));
   Image22->setGeometry(px(585), px(75), px(2400), px(255));
   Image22->setToolTip(QStringLiteral("Move"));
   Image22->setCursor(Qt::SizeAllCursor);
@@ -128,17 +119,17 @@ void frmsynth::createTitleAndFrame() {
   lblTitle->adjustSize();
   lblTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto titleImage = [this](const char* name, Skin::TitleButton b) {
-    platform::ImageBox* im = picture(this, QString::fromLatin1(name), Skin::TitleButtonPicture(b));
+    platform::ImageBox* im = platform::NewImageBox(this, QString::fromLatin1(name), Skin::TitleButtonPicture(b));
     im->move(width() - 30, px(120));
     return im;
   };
   imgTitleHelp = titleImage("imgTitleHelp", Skin::TitleButton::Help);
   imgTitleMinimize = titleImage("imgTitleMinimize", Skin::TitleButton::Minimize);
   imgTitleClose = titleImage("imgTitleClose", Skin::TitleButton::Close);
-  imgTitleMaxRestore = picture(this, QStringLiteral("imgTitleMaxRestore"), QImage());
+  imgTitleMaxRestore = platform::NewImageBox(this, QStringLiteral("imgTitleMaxRestore"), QImage());
   imgTitleMaxRestore->resize(13, 13);
-  imgTitleMaximize = picture(this, QStringLiteral("imgTitleMaximize"), Skin::TitleButtonPicture(Skin::TitleButton::Maximize));
-  imgTitleRestore = picture(this, QStringLiteral("imgTitleRestore"), Skin::TitleButtonPicture(Skin::TitleButton::Restore));
+  imgTitleMaximize = platform::NewImageBox(this, QStringLiteral("imgTitleMaximize"), Skin::TitleButtonPicture(Skin::TitleButton::Maximize));
+  imgTitleRestore = platform::NewImageBox(this, QStringLiteral("imgTitleRestore"), Skin::TitleButtonPicture(Skin::TitleButton::Restore));
   imgTitleMaximize->hide();
   imgTitleRestore->hide();
   for (platform::ImageBox* im : {imgTitleHelp, imgTitleMinimize, imgTitleClose}) {
@@ -178,7 +169,7 @@ void frmsynth::createToolbar() {
     b->hide();
     b->Click = [this, i] { Cmd2_Click(static_cast<int16_t>(i)); };
     Cmd2[idx] = b;
-    auto* im = picture(Frame1, QStringLiteral("ImgPic(%1)").arg(i), used ? toolIcon(i) : QImage(20, 20, QImage::Format_ARGB32));
+    auto* im = platform::NewImageBox(Frame1, QStringLiteral("ImgPic(%1)").arg(i), used ? toolIcon(i) : QImage(20, 20, QImage::Format_ARGB32));
     im->resize(20, 20);
     im->move(b->pos());
     im->setMouseTracking(true);
@@ -196,7 +187,7 @@ void frmsynth::createKeyboard() {
   Picture5->setMouseTracking(true);
   Picture5->MouseMove = [this](int b, int s, float x, float y) { Picture5_MouseMove(b, s, x, y); };
   Picture5->MouseDown = [this](int b, int s, float x, float y) { Picture5_MouseDown(b, s, x, y); };
-  Image1 = picture(Picture5, QStringLiteral("Image1"), keyboardBackground(QSize(560, 120)));
+  Image1 = platform::NewImageBox(Picture5, QStringLiteral("Image1"), keyboardBackground(QSize(560, 120)));
   Image1->setGeometry(0, 0, Picture5->width(), Picture5->height());
   Image1->setToolTip(QStringLiteral("Move"));
   Image1->setCursor(Qt::SizeAllCursor);
