@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "core/ScoreArray.h"
+#include "platform/Product.h"
 
 namespace Module1 {
 
-inline const QString AppName = QStringLiteral("Mellora J4 2.2.2");
-inline const QString Section = QStringLiteral("Settings");
+inline const QString AppName = platform::SettingsApp;
+inline const QString Section = platform::SettingsSection;
 
 // Cell encodings.
 inline constexpr int16_t EmptyCell = -1;   // a rest

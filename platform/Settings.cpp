@@ -1,6 +1,9 @@
 #include "platform/Settings.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -19,23 +22,68 @@ QString storedKey(QSettings& s, const QString& key) {
   return QString();
 }
 
+// A settings file parsed once and kept while the file on disk stays the same (checked by its time
+// and size), so reading a key never re-reads the file.
+struct ParsedIni {
+  QDateTime modified;
+  qint64 size = -1;
+  QHash<QString, QHash<QString, QString>> groups;  // lower-case section -> lower-case key -> value
+};
+
+QHash<QString, ParsedIni>& cache() {
+  static QHash<QString, ParsedIni> c;
+  return c;
+}
+
+const ParsedIni& parsed(const QString& path) {
+  const QFileInfo info(path);
+  const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
+  const qint64 size = info.exists() ? info.size() : -1;
+  auto it = cache().find(path);
+  if (it != cache().end() && it->modified == modified && it->size == size) return *it;
+  ParsedIni ini;
+  ini.modified = modified;
+  ini.size = size;
+  if (info.exists()) {
+    QSettings s(path, QSettings::IniFormat);
+    const QStringList groups = s.childGroups();
+    for (const QString& g : groups) {
+      s.beginGroup(g);
+      QHash<QString, QString>& keys = ini.groups[g.toLower()];
+      const QStringList names = s.childKeys();
+      for (const QString& k : names) keys.insert(k.toLower(), s.value(k).toString());
+      s.endGroup();
+    }
+  }
+  return *cache().insert(path, ini);
+}
+
 QString readIni(const QString& path, const QString& section, const QString& key, const QString& def, bool* found) {
-  QSettings s(path, QSettings::IniFormat);
-  s.beginGroup(section);
-  const QString k = storedKey(s, key);
-  *found = !k.isEmpty();
-  return k.isEmpty() ? def : s.value(k).toString();
+  const ParsedIni& ini = parsed(path);
+  const auto g = ini.groups.constFind(section.toLower());
+  if (g == ini.groups.constEnd()) {
+    *found = false;
+    return def;
+  }
+  const auto v = g->constFind(key.toLower());
+  *found = v != g->constEnd();
+  return *found ? *v : def;
 }
 
 bool writeIni(const QString& path, const QString& section, const QString& key, const QString& value) {
   QDir().mkpath(QFileInfo(path).absolutePath());
-  QSettings s(path, QSettings::IniFormat);
-  s.beginGroup(section);
-  const QString k = storedKey(s, key);
-  s.setValue(k.isEmpty() ? key : k, value);
-  s.endGroup();
-  s.sync();
-  return s.status() == QSettings::NoError;
+  bool ok = false;
+  {
+    QSettings s(path, QSettings::IniFormat);
+    s.beginGroup(section);
+    const QString k = storedKey(s, key);
+    s.setValue(k.isEmpty() ? key : k, value);
+    s.endGroup();
+    s.sync();
+    ok = s.status() == QSettings::NoError;
+  }
+  cache().remove(path);
+  return ok;
 }
 }  // namespace
 
@@ -44,7 +92,16 @@ QString settingsFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Mellora");
 }
 
-void setSettingsFolder(const QString& folder) { folderOverride() = folder; }
+void setSettingsFolder(const QString& folder) {
+  folderOverride() = folder;
+  cache().clear();
+}
+
+bool settingExists(const QString& app, const QString& section, const QString& key) {
+  bool found = false;
+  readIni(settingsFilePath(app), section, key, QString(), &found);
+  return found;
+}
 
 QString settingsFilePath(const QString& app) { return settingsFolder() + QLatin1Char('/') + app + QStringLiteral(".ini"); }
 

@@ -16,6 +16,8 @@ namespace platform {
 QString settingsFolder();
 void setSettingsFolder(const QString& folder);
 QString settingsFilePath(const QString& app);
+// Whether the key has a stored value.
+bool settingExists(const QString& app, const QString& section, const QString& key);
 
 // Conversions of stored texts; a text that does not convert gives the default.
 int settingToInt(const QString& text, int defaultValue);

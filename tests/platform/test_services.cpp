@@ -3,7 +3,9 @@
 
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Product.h"
 #include "platform/Prompts.h"
+#include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "tests/testing.h"
 
@@ -30,6 +32,37 @@ TEST_F(ServicesTest, SettingsKeysIgnoreCaseAndAreWrittenAtOnce) {
   EXPECT_TRUE(WritePrivateProfileString("MCI", "MPEGVideo", "mciqtz.drv", "system.ini"));
   EXPECT_EQ(GetPrivateProfileString("MCI", "mpegvideo", "", "system.ini"), QString("mciqtz.drv"));
   EXPECT_TRUE(QFile::exists(platform::settingsFolder() + "/system.ini"));
+}
+
+TEST_F(ServicesTest, DeclaredKeysReadOnlyValuesWithinTheirRange) {
+  using namespace platform;
+  // Missing: the declared default, or the reader's when it gives one.
+  EXPECT_EQ(settingNumber("Line_Height"), 8.0);
+  EXPECT_EQ(settingNumber("form1 width", 9000.0), 9000.0);
+  struct Case {
+    const char* key;
+    const char* stored;
+    std::optional<double> read;
+  } cases[] = {
+      {"Line_Height", "12", 12.0},         {"line_height", "17", 8.0},  // outside 4..16
+      {"Line_Height", "junk", std::nullopt},  // no number: the caller keeps its value
+      {"formS width", "99999999999", 777.0}, {"formS width", "-5", 777.0},
+      {"formS left", "1e300", 777.0},      {"formS left", "150", 150.0},
+      {"Intrumentval", "200", 24.0},       {"Intrumentval2", "130", 130.0},
+  };
+  for (const Case& c : cases) {
+    saveSetting(c.key, c.stored);
+    const bool screen = QString(c.key).startsWith("formS");
+    EXPECT_EQ(settingNumber(c.key, screen ? std::optional<double>(777.0) : std::nullopt), c.read) << c.key << "=" << c.stored;
+  }
+  saveSetting("Line_Height", "99");
+  EXPECT_EQ(settingText("Line_Height"), QString("8"));
+  saveSetting("XPInterface", "maybe");
+  EXPECT_FALSE(settingFlag("XPInterface", false));
+  EXPECT_TRUE(settingFlag("Percussion", false));  // missing: declared default True
+  // A file changed behind the program's back is read again.
+  writeFile(settingsFilePath(SettingsApp), "[Settings]\nLine_Height=5\n");
+  EXPECT_EQ(settingNumber("Line_Height"), 5.0);
 }
 
 TEST_F(ServicesTest, VirtualClockMovesOnlyWhenToldOrWaitedOn) {
