@@ -108,3 +108,24 @@ TEST_F(SetupTest, PickerAndEditingToolbarCaptionsFit) {
       {f2->Text1, f2->BoxLabel[0]}, {f2->Text3, f2->BoxLabel[1]}, {f2->Text4, f2->BoxLabel[2]}, {f2->Text5, f2->BoxLabel[3]}};
   for (const auto& [box, label] : under) EXPECT_GT(label->y(), box->geometry().bottom()) << nameOf(label).toStdString();
 }
+
+TEST_F(SetupTest, RulerNamesStayInsideTheirRowsAndTheRuler) {
+  f1->show();
+  settle();
+  for (int16_t height : {int16_t{8}, int16_t{12}}) {
+    SCOPED_TRACE(height);
+    f3->Text3->SetText(QString::number(height));
+    f1->DrawNoteRuler();
+    const QFontMetrics fm(f1->PicX->font());
+    ASSERT_FALSE(f1->RulerTexts.empty());
+    for (size_t i = 0; i < f1->RulerTexts.size(); ++i) {
+      const QString& text = f1->RulerTexts[i];
+      if (text.trimmed().isEmpty()) continue;
+      const int top = static_cast<int>(i) * height;
+      const QRect ink = fm.tightBoundingRect(text).translated(0, top + fm.ascent());
+      EXPECT_GE(ink.top(), top) << text.toStdString();
+      EXPECT_LT(ink.bottom(), top + height) << text.toStdString();
+      EXPECT_LE(ink.right(), f1->PicX->width() - 1) << text.toStdString();
+    }
+  }
+}
