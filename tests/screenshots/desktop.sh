@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program as a user meets it on a fresh settings file, under Xvfb with a light window manager
-# (openbox, when installed): main window with the setup toolbar, then the editing toolbar opened
+# (openbox, when installed): the opener, the main window with the setup toolbar, then the editing toolbar opened
 # from the main toolbar, then the main menu, at 1600x1000 and 1280x1024. Not part of CI.
 #   tests/screenshots/desktop.sh BUILD_DIR [OUTPUT_FOLDER]
 set -euo pipefail
@@ -18,12 +18,14 @@ for size in 1600x1000 1280x1024; do
     build=$0 shot=$1
     if command -v openbox >/dev/null; then openbox & wm=$!; sleep 1; fi
     "$build/mellora" & pid=$!
-    sleep 9; "$build/grab" "$shot-main.png"
+    sleep 2; "$build/grab" "$shot-opener.png"
+    sleep 7; "$build/grab" "$shot-main.png"
     if command -v xdotool >/dev/null; then
       # Main toolbar button 10 "Editing Toolbar" (the pencil): hovering raises its button.
       xdotool mousemove 296 62; sleep 0.5; xdotool mousemove 299 63; sleep 0.5; xdotool click 1
       sleep 2; "$build/grab" "$shot-editing.png"
-      xdotool mousemove 700 500 click 3; sleep 1; "$build/grab" "$shot-menu.png"; xdotool key Escape
+      # The main menu: a right press on the window background beside the toolbar.
+      xdotool mousemove 900 63 click 3; sleep 1; "$build/grab" "$shot-menu.png"; xdotool key Escape
     fi
     kill "$pid"; wait "$pid" || true
     [ -n "${wm:-}" ] && kill "$wm"
