@@ -37,6 +37,18 @@ QStringList faults(QWidget* window) {
     };
     if (auto* l = qobject_cast<QLabel*>(w)) {
       if (!l->wordWrap()) cut(l->text(), l->contentsRect().width());
+      // A caption also must not run under a control stacked over its label.
+      if (!l->text().isEmpty() && !l->wordWrap() && (l->alignment() & Qt::AlignLeft) && l->parentWidget()) {
+        const QRect cr = l->contentsRect();
+        const QRect ink(l->x() + cr.x(), l->y() + cr.y() + (cr.height() - fm.height()) / 2,
+                        fm.horizontalAdvance(l->text()), fm.height());
+        const QObjectList& siblings = l->parentWidget()->children();
+        for (qsizetype k = siblings.indexOf(l) + 1; k < siblings.size(); ++k) {
+          auto* s = qobject_cast<QWidget*>(siblings[k]);
+          if (s && s->isVisibleTo(window) && s->geometry().intersects(ink))
+            out << QStringLiteral("%1 \"%2\" under %3").arg(nameOf(w), l->text(), nameOf(s));
+        }
+      }
     } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
       auto* b = static_cast<QAbstractButton*>(w);
       if (!b->text().isEmpty() && b->sizeHint().width() > b->width())
