@@ -274,7 +274,18 @@ void Form1::DrawNoteRuler() {
     }
     return w;
   };
-  while (font.pointSizeF() > 5 && widest(font) > PicX->width()) font.setPointSizeF(font.pointSizeF() - 0.25);
+  // Measured once per row height and ruler width: the ruler is repainted at every scroll.
+  static struct {
+    int lh = -1, width = -1;
+    QString topName;  // the names are built once, at start-up
+    double points = 0;
+  } fitted;
+  const QString& topName = Module1::NoteNames[0];
+  if (fitted.lh != lh || fitted.width != PicX->width() || fitted.topName != topName) {
+    while (font.pointSizeF() > 5 && widest(font) > PicX->width()) font.setPointSizeF(font.pointSizeF() - 0.25);
+    fitted = {lh, PicX->width(), topName, font.pointSizeF()};
+  }
+  font.setPointSizeF(fitted.points);
   PicX->setFont(font);
   QPainter p(&img);
   p.setFont(font);
