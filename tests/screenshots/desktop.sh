@@ -21,6 +21,9 @@ for size in 1600x1000 1280x1024; do
     sleep 2; "$build/grab" "$shot-opener.png"
     sleep 7; "$build/grab" "$shot-main.png"
     if command -v xdotool >/dev/null; then
+      # The setup toolbar stands at its first-start place, bottom centre: its "Setup" tab.
+      w=${2%x*} h=${2#*x}
+      xdotool mousemove $((w / 2 - 250 + 255)) $((h - 163 + 24)) click 1; sleep 1; "$build/grab" "$shot-setup-tab.png"
       # Main toolbar button 10 "Editing Toolbar" (the pencil): hovering raises its button.
       xdotool mousemove 296 62; sleep 0.5; xdotool mousemove 299 63; sleep 0.5; xdotool click 1
       sleep 2; "$build/grab" "$shot-editing.png"
@@ -29,7 +32,7 @@ for size in 1600x1000 1280x1024; do
     fi
     kill "$pid"; wait "$pid" || true
     [ -n "${wm:-}" ] && kill "$wm"
-    true' "$build" "$out/$size"
+    true' "$build" "$out/$size" "$size"
   rm -rf "$home"
 done
 echo "screenshots in $out"
