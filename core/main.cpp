@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "core/openerF.h"
+#include "platform/Fonts.h"
 #include "platform/Form.h"
 #include "platform/Windowing.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Mellora J4"));
+  platform::useLayoutFonts();
   // The program ends by its own exit, never because a window was hidden.
   QApplication::setQuitOnLastWindowClosed(false);
   // The opener's load runs the whole start-up: checks, splash, main window.

@@ -254,6 +254,38 @@ void Form1::DrawNoteRuler() {
 
   QFont font(QStringLiteral("Small Fonts"));
   font.setPointSize(lh > 8 ? 7 : 6);
+  // Names 6 pixels high on rows of 8: thin, unhinted glyphs blur on the olive and into the rows
+  // next to them, so they are fitted to the pixel grid and a little heavier.
+  font.setWeight(QFont::DemiBold);
+  font.setHintingPreference(QFont::PreferFullHinting);
+  // The blanks align the names: at 7 points a sharp's name would pass the ruler's edge, so the
+  // size steps down until the widest name fits.
+  auto textOf = [lh](const QString& name, bool staff) {
+    if (name.endsWith(QLatin1Char('#'))) return lh > 5 ? QStringLiteral("       ") + name.mid(1, 2) : QString();
+    if (!staff && lh < 5) return QString();
+    return QStringLiteral("  ") + name.left(1) + QStringLiteral("   ") + name.mid(1, 2);
+  };
+  auto widest = [&](const QFont& f) {
+    const QFontMetrics fm(f);
+    int w = 0;
+    for (const QString& name : Module1::NoteNames) {
+      const QString text = textOf(name, true);
+      if (!text.isEmpty()) w = std::max(w, fm.tightBoundingRect(text).right() + 1);
+    }
+    return w;
+  };
+  // Measured once per row height and ruler width: the ruler is repainted at every scroll.
+  static struct {
+    int lh = -1, width = -1;
+    QString topName;  // the names are built once, at start-up
+    double points = 0;
+  } fitted;
+  const QString& topName = Module1::NoteNames[0];
+  if (fitted.lh != lh || fitted.width != PicX->width() || fitted.topName != topName) {
+    while (font.pointSizeF() > 5 && widest(font) > PicX->width()) font.setPointSizeF(font.pointSizeF() - 0.25);
+    fitted = {lh, PicX->width(), topName, font.pointSizeF()};
+  }
+  font.setPointSizeF(fitted.points);
   PicX->setFont(font);
   QPainter p(&img);
   p.setFont(font);
@@ -276,12 +308,7 @@ void Form1::DrawNoteRuler() {
     }
     const bool sharp = name.endsWith(QLatin1Char('#'));
     if (static_cast<size_t>(i) < Module1::SharpRows.size()) Module1::SharpRows[static_cast<size_t>(i)] = sharp ? -1 : 0;
-    QString text;
-    if (sharp) {
-      if (lh > 5) text = QStringLiteral("       ") + name.mid(1, 2);
-    } else if (!(colour == kRulerText && lh < 5)) {
-      text = QStringLiteral("  ") + name.left(1) + QStringLiteral("   ") + name.mid(1, 2);
-    }
+    const QString text = textOf(name, k >= 0);
     if (!text.isEmpty()) {
       p.setPen(platform::toQColor(colour));
       p.drawText(QPointF(0, y0 + ascent), text);

@@ -354,12 +354,13 @@ Form2::Form2() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   }
 
   // The spaces box with its label.
-  auto boxLabel = [this](QWidget* parent, const char* caption, int x, int y) {
+  // A caption under its number box, one pixel clear of the box's lower edge.
+  auto boxLabel = [this](QWidget* parent, const char* caption, const QWidget* box) {
     auto* l = new platform::Label(parent);
     l->SetCaption(QString::fromLatin1(caption));
     l->setAlignment(Qt::AlignHCenter);
     l->setStyleSheet(QStringLiteral("QLabel:disabled { color: rgb(96,96,96); }"));
-    l->setGeometry(px(x) - 8, px(y), px(405) + 16, 12);
+    l->setGeometry(box->x() - 8, box->geometry().bottom() + 2, box->width() + 16, 12);
     l->setMouseTracking(true);
     l->MouseMove = [this](int, int, float, float) { HideToolbarButtons(); };
     return l;
@@ -377,7 +378,7 @@ Form2::Form2() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
     return t;
   };
   Text1 = numberBox(Picture6, "Text1", "Insert # of spaces", "1", 2610, 30);
-  BoxLabel[0] = boxLabel(Picture6, "Spaces", 2610, 270);
+  BoxLabel[0] = boxLabel(Picture6, "Spaces", Text1);
 
   // The duplicate panel.
   Text3 = numberBox(Picture2, "Text3", "Total duplicated notes", "60", 30, 60);
@@ -385,9 +386,9 @@ Form2::Form2() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   Text5 = numberBox(Picture2, "Text5", "Total # of Playable notes in duplicated cycle", "28", 1320, 60);
   Text3->setMouseTracking(true);
   Text3->installEventFilter(this);
-  BoxLabel[1] = boxLabel(Picture2, "Notes", 30, 300);
-  BoxLabel[2] = boxLabel(Picture2, "Beats", 660, 300);
-  BoxLabel[3] = boxLabel(Picture2, "Repeat", 1320, 300);
+  BoxLabel[1] = boxLabel(Picture2, "Notes", Text3);
+  BoxLabel[2] = boxLabel(Picture2, "Beats", Text4);
+  BoxLabel[3] = boxLabel(Picture2, "Repeat", Text5);
   // Greyed with their boxes until select mode.
   for (platform::Label* l : BoxLabel) l->setEnabled(false);
   // The up arrows raise the values: the bars run from their maximum at the top.

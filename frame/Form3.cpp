@@ -15,12 +15,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <cmath>
 
 namespace {
 
 int px(int twips) { return twips / 15; }
+
+// Height of a tab in pixels; with the pane's edge the pages start 240 twips below the tab control's top.
+const int TabRowHeight = 16;
 
 QString css(int32_t c) { return platform::toQColor(c).name(); }
 
@@ -106,6 +110,9 @@ Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   SSTab1->setObjectName(QStringLiteral("SSTab1"));
   SSTab1->setGeometry(px(405), px(240), px(6900), px(1620));
   SSTab1->setCursor(Qt::ArrowCursor);
+  // The designer's tab row is 240 twips high: a taller one would push the pages' lower edge,
+  // the frames and the volume slider out of the pane.
+  SSTab1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { height: %1px; }").arg(TabRowHeight));
   auto* tab0 = new QWidget;
   auto* tab1 = new QWidget;
   auto* tab2 = new QWidget;

@@ -167,7 +167,6 @@ void FrmReg::Label19_Click() {
 FrmReg::MailResult FrmReg::SendMail(const QString& MailAddress, const QString& MailSubject, const QString& MailBody,
                                     const QString& MailAttach) {
   (void)MailAttach;
-  platform::shell::open(QStringLiteral("mailto:") + MailAddress + QStringLiteral("?subject=") + MailSubject +
-                        QStringLiteral("&body=") + MailBody);
+  platform::shell::open(platform::shell::mailLink(MailAddress, MailSubject, MailBody));
   return {};
 }

@@ -23,6 +23,12 @@ bool open(const QString& address) {
   return QDesktopServices::openUrl(url);
 }
 
+QString mailLink(const QString& address, const QString& subject, const QString& body) {
+  return QStringLiteral("mailto:") + address + QStringLiteral("?subject=") +
+         QString::fromLatin1(QUrl::toPercentEncoding(subject)) + QStringLiteral("&body=") +
+         QString::fromLatin1(QUrl::toPercentEncoding(body));
+}
+
 Recorder& installRecorder() {
   installed() = std::make_unique<Recorder>();
   return *installed();

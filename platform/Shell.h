@@ -10,6 +10,10 @@ namespace platform::shell {
 // for it. Returns whether the request was handed on.
 bool open(const QString& address);
 
+// "mailto:" + address + "?subject=" + subject + "&body=" + body, with subject and body
+// percent-encoded, so blanks, "&", "#" and "?" in them reach the mail program as written.
+QString mailLink(const QString& address, const QString& subject, const QString& body);
+
 // While installed, requests are recorded here and nothing is started.
 struct Recorder {
   QStringList requests;

@@ -3,6 +3,7 @@
 #include "frame/Frmmenu.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
+#include "platform/Fonts.h"
 #include "platform/Form.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   defaultHandler = qInstallMessageHandler(quietHandler);
   QApplication app(argc, argv);
+  platform::useLayoutFonts();  // the program's metrics, so tests see what users see
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include "core/Module1.h"
 #include "frame/FrmReg.h"
@@ -77,7 +79,7 @@ TEST_F(SupportDialogTest, LinksOpenAfterThePauseAndLeaveTheToolWindowsHidden) {
   };
   const Case cases[] = {
       {true, QStringLiteral("mailto:" MELLORA_SUPPORT_MAIL "?subject=") + exe +
-                 QStringLiteral("; Rev: 121703&body= Please describe the problem or your question:")},
+                 QStringLiteral("%3B%20Rev%3A%20121703&body=%20Please%20describe%20the%20problem%20or%20your%20question%3A")},
       {false, QStringLiteral(MELLORA_WEB_ADDRESS)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mail);
@@ -127,4 +129,26 @@ TEST_F(SupportDialogTest, DISABLED_SupportDialogScreen) {
   if (dirName.isEmpty()) GTEST_SKIP() << "MELLORA_SCREENSHOT_DIR not set";
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_TRUE(dialog->grab().save(dirName + QStringLiteral("/support_dialog.png")));
+}
+
+// A program name with "&", "#" or blanks, and any body, arrive whole in the mail program.
+TEST_F(SupportDialogTest, MailSubjectAndBodyArriveAsWritten) {
+  const QString subjects[] = {QStringLiteral("Songs & Sounds; Rev: 121703"), QStringLiteral("Studio #2; Rev: 1"),
+                              QStringLiteral("a?b=c+d%20e; Rev: \u00e9")};
+  for (const QString& subject : subjects) {
+    SCOPED_TRACE(subject.toStdString());
+    shell->requests.clear();
+    dialog->SendMail(QStringLiteral(MELLORA_SUPPORT_MAIL), subject, QStringLiteral(" line one\nline & two"), QString());
+    ASSERT_EQ(shell->requests.size(), 1);
+    const QString link = shell->requests.front();
+    EXPECT_FALSE(link.contains(QLatin1Char(' ')));
+    const QUrl url(link, QUrl::StrictMode);
+    ASSERT_TRUE(url.isValid()) << url.errorString().toStdString();
+    EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(url.path(), QStringLiteral(MELLORA_SUPPORT_MAIL));
+    EXPECT_TRUE(url.fragment().isEmpty());
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), subject);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), QStringLiteral(" line one\nline & two"));
+  }
 }
