@@ -1,5 +1,5 @@
 #pragma once
-// Asks the desktop to open things: a web address, a mail link, a help file. Tests install a
+// Asks the desktop to open things: a web address, a mail link, a help file, the sound mixer. Tests install a
 // recorder that keeps the requests instead of starting programs.
 #include <QString>
 #include <QStringList>
@@ -9,6 +9,15 @@ namespace platform::shell {
 // Opens the address (a web address, "mailto:..." or a file path) with the desktop's program
 // for it. Returns whether the request was handed on.
 bool open(const QString& address);
+
+// Starts the system's sound mixer: `configured` when it is given, else the first of a short list
+// of mixer programs found on the path. Started directly, never through a shell.
+struct MixerResult {
+  bool started = false;
+  QString program;  // the program started, or what was looked for ("a, b or c")
+};
+MixerResult openMixer(const QString& configured);
+QStringList mixerCandidates();
 
 // While installed, requests are recorded here and nothing is started.
 struct Recorder {

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTabWidget>
 #include <QTime>
 
@@ -15,6 +14,8 @@
 #include "frame/Skin.h"
 #include "platform/Prompts.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Product.h"
+#include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
 #include "platform/Windowing.h"
@@ -25,12 +26,7 @@ namespace {
 
 int px(int twips) { return twips / 15; }
 
-QString setting(const char* key, const QString& def) {
-  return GetSetting(Module1::AppName, Module1::Section, QString::fromLatin1(key), def);
-}
-void store(const char* key, const QString& value) {
-  SaveSetting(Module1::AppName, Module1::Section, QString::fromLatin1(key), value);
-}
+void store(const char* key, const QString& value) { platform::saveSetting(QString::fromLatin1(key), value); }
 
 const QStringList kFormats = {
     QStringLiteral("44.100Hz, 8bit Mono, 43k/sec"),    QStringLiteral("44.100Hz, 8bit Stereo, 86k/sec"),
@@ -384,11 +380,9 @@ void Record::Form_Load() {
   const double defLeft = (screen.width() * 15.0 - Width()) / 2;
   const double defTop = screen.height() * 15.0 - Height() - 400;
   Move(static_cast<int>(defLeft), static_cast<int>(defTop));
-  bool found = false;
-  const double left = modGeneral::Val(setting("record left", QString::number(defLeft)), &found);
-  if (found && std::abs(left) < 1e7) Move(static_cast<int>(left), Top());
-  const double top = modGeneral::Val(setting("record top", QString::number(defTop)), &found);
-  if (found && std::abs(top) < 1e7) Move(Left(), static_cast<int>(top));
+  // A stored position outside the screens' area reads as the default.
+  if (const auto left = platform::settingNumber(QStringLiteral("record left"), defLeft)) Move(static_cast<int>(*left), Top());
+  if (const auto top = platform::settingNumber(QStringLiteral("record top"), defTop)) Move(Left(), static_cast<int>(*top));
 
   CenterTransportIcons();
   Module1::RecorderShown = -1;
@@ -408,22 +402,17 @@ void Record::Form_Load() {
 
   // A stored value that is not a number leaves the box as designed.
   auto checkFrom = [](platform::CheckBox* box, const char* key) {
-    bool ok = false;
-    const auto v = modGeneral::ValToInt16(setting(key, QStringLiteral("1")));
-    modGeneral::Val(setting(key, QStringLiteral("1")), &ok);
-    if (ok && v && *v >= 0 && *v <= 2) box->SetValue(*v);
+    if (const auto v = platform::settingNumber(QString::fromLatin1(key))) box->SetValue(static_cast<int>(*v));
   };
   checkFrom(Check2, "autoencode");
   checkFrom(Check3, "Delete WAV");
   checkFrom(Check4, "Show note position");
-  auto listFrom = [](platform::ComboBox* list, const char* key, const char* def) {
-    bool ok = false;
-    const auto v = modGeneral::ValToInt16(setting(key, QString::fromLatin1(def)));
-    modGeneral::Val(setting(key, QString::fromLatin1(def)), &ok);
-    if (ok && v) list->SetListIndex(*v);  // outside the list: refused, no selection
+  // An index outside the list is refused: no selection.
+  auto listFrom = [](platform::ComboBox* list, const char* key) {
+    if (const auto v = platform::settingNumber(QString::fromLatin1(key))) list->SetListIndex(static_cast<int>(*v));
   };
-  listFrom(Combo4, "MP3 bitrate", "11");
-  listFrom(Combo3, "MP3 quality", "9");
+  listFrom(Combo4, "MP3 bitrate");
+  listFrom(Combo3, "MP3 quality");
 
   QDir::setCurrent(platform::programFolder());
   if (modGeneral::FolderExists(Module1::SongsFolder)) {
@@ -442,6 +431,10 @@ void Record::Form_Activate() {
 
 void Record::Form_Unload(int16_t& Cancel) {
   (void)Cancel;
+  // Loops of this window that are running end at their next turn without touching it.
+  EncodeCancel = -1;
+  Module1::RecorderStop = -1;
+  Module1::RecordingPlayback = 0;
   Module1::RecorderShown = 0;
   Module1::CloseMidiOut();
   StopMP3();
@@ -455,8 +448,7 @@ void Record::Form_Unload(int16_t& Cancel) {
   store("MP3 quality", QString::number(Combo3->ListIndex()));
   store("MP3 bitrate", QString::number(Combo4->ListIndex()));
   // A recording of the score may have turned the play position off; the user's choice returns.
-  const QString shown = setting("Playing position", QStringLiteral("True"));
-  Module1::ShowPlayPosition = platform::settingToBool(shown, Module1::ShowPlayPosition != 0) ? -1 : 0;
+  Module1::ShowPlayPosition = platform::settingFlag(QStringLiteral("Playing position"), Module1::ShowPlayPosition != 0) ? -1 : 0;
   if (frmLog::isLoaded()) frmLog::unloadForm();
 }
 
@@ -479,27 +471,14 @@ void Record::Check2_Click() {}
 
 void Record::CmdLog_Click() { frmLog::instance()->Show(); }
 
-void Record::GetMixerPath() {
-  // The mixer is a program setting here; the desktop's own mixer by default.
-  Module1::VolumeControlPath = setting("Mixer program", QStringLiteral("pavucontrol"));
-}
+void Record::GetMixerPath() { Module1::VolumeControlPath = platform::settingText(QStringLiteral("Mixer program")); }
 
 void Record::Command1_Click() {
   GetMixerPath();
-  const QString program = Module1::VolumeControlPath.trimmed();
-  bool started = false;
-  if (!program.isEmpty()) {
-    if (platform::shell::Recorder* r = platform::shell::recorder()) {
-      r->requests << program;
-      started = true;
-    } else {
-      // Started directly, never through a shell.
-      started = QProcess::startDetached(program, {});
-    }
-  }
-  if (!started)
-    MsgBox(QStringLiteral("Unable to load SndVol32.exe"), vbExclamation | vbOKOnly,
-           QStringLiteral("Mellora J4") + QStringLiteral(" - Error"));
+  const platform::shell::MixerResult mixer = platform::shell::openMixer(Module1::VolumeControlPath);
+  if (!mixer.started)
+    MsgBox(QStringLiteral("Unable to load ") + mixer.program, vbExclamation | vbOKOnly,
+           platform::ProductName + QStringLiteral(" - Error"));
 }
 
 // ---- Hover transport buttons
@@ -548,19 +527,7 @@ void Record::LogTimed(const QString& status, bool emptyLine) {
             (emptyLine ? QStringLiteral("\r\n") : QString()));
 }
 
-// ---- Calls into the recording, encoding and player steps
-
-void Record::CmdrecordSNG_Click() {}  // the recording run
-void Record::Command20_Click() {}     // the encoder
-void Record::Cmd2_Click(int16_t) {}   // the file player's commands
-void Record::EnableRecording() {}     // the idle look of the recording controls
-
-void Record::CmdStopRecording_Click() {
-  Module1::Playing = 0;
-  StopRecordingRequest = -1;
-  Module1::RecordingPlayback = 0;
-  Status->SetCaption(QStringLiteral("Recording Stopped!"));
-}
+// ---- Player steps the unload shares
 
 void Record::StopMP3() {
   L2->resize(1, L2->height());
