@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "platform/Lame.h"
+#include "platform/SettingKeys.h"
+#include "recorder/ModWave.h"
+#include "recorder/modLAME.h"
 #include "platform/Mci.h"
 #include "recorder/Record.h"
 #include "recorder/modMultimedia.h"
