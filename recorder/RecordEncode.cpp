@@ -275,21 +275,21 @@ bool Record::EncodeWavToMP3(const QString& mp3Path, const QString& wavPath) {
   const bool eightBit = std::memcmp(header, "RIFF", 4) == 0 && header[34] == 8 && header[35] == 0;
   const int bytesPerSample = eightBit ? 1 : 2;
   std::vector<int16_t> samples(samplesPerChunk);
-  std::vector<uint8_t> bytes(static_cast<size_t>(samplesPerChunk) * 2);
+  std::vector<uint8_t> bytes(eightBit ? samplesPerChunk : 0);
   std::vector<uint8_t> output(bufferSize);
 
   qint64 done = 0;
   while (done < dataLength) {
     const auto count = static_cast<int32_t>(std::min<qint64>(static_cast<qint64>(samplesPerChunk) * bytesPerSample, dataLength - done));
-    const int32_t read = in.ReadBytes(bytes.data(), count);
+    // 16-bit data are read straight into the samples (little-endian, as the file holds them).
+    void* into = eightBit ? static_cast<void*>(bytes.data()) : static_cast<void*>(samples.data());
+    const int32_t read = in.ReadBytes(into, count);
     if (!read || in.BytesDone != count)
       return abandon(readError + QStringLiteral(" (%1).").arg(read ? QStringLiteral("the file ended early") : in.LastError));
     done += count;
     const int32_t n = count / bytesPerSample;
-    for (int32_t i = 0; i < n; ++i)
-      samples[static_cast<size_t>(i)] =
-          eightBit ? static_cast<int16_t>((bytes[static_cast<size_t>(i)] - 128) * 256)
-                   : static_cast<int16_t>(bytes[static_cast<size_t>(2 * i)] | (bytes[static_cast<size_t>(2 * i + 1)] << 8));
+    if (eightBit)
+      for (int32_t i = 0; i < n; ++i) samples[static_cast<size_t>(i)] = static_cast<int16_t>((bytes[static_cast<size_t>(i)] - 128) * 256);
     uint32_t produced = 0;
     const uint32_t code = lame::beEncodeChunk(stream, static_cast<uint32_t>(n), samples.data(), output.data(), &produced);
     if (code != lame::BE_ERR_SUCCESSFUL)
