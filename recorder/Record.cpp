@@ -135,7 +135,7 @@ Record::Record() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
 
   SSTab1 = new QTabWidget(this);
   SSTab1->setObjectName(QStringLiteral("SSTab1"));
-  SSTab1->setGeometry(8, 26, width() - 16, height() - 34);
+  SSTab1->setGeometry(6, 22, width() - 12, height() - 26);
   SSTab1->setCursor(Qt::ArrowCursor);
   auto* tab0 = new QWidget;
   auto* tab1 = new QWidget;
@@ -145,48 +145,48 @@ Record::Record() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   // ---- "Record/Play"
   Frame4 = new RecordFrame(QStringLiteral("Recording Source:"), tab0);
   Frame4->setObjectName(QStringLiteral("Frame4"));
-  Frame4->setGeometry(4, 4, 140, 100);
+  Frame4->setGeometry(4, 4, 140, 88);
   Optsourcesng = new platform::OptionButton(Frame4);
   Optsourcesng->setObjectName(QStringLiteral("Optsourcesng"));
   Optsourcesng->setText(QStringLiteral("Notes (SNG)"));
   Optsourcesng->setToolTip(QStringLiteral("Record from SNG file or notes"));
-  Optsourcesng->setGeometry(8, 18, 124, 22);
+  Optsourcesng->setGeometry(8, 18, 124, 20);
   Optsourcesng->SetValue(true);
   Optsourcemid = new platform::OptionButton(Frame4);
   Optsourcemid->setObjectName(QStringLiteral("Optsourcemid"));
   Optsourcemid->setText(QStringLiteral("Files (MID)"));
   Optsourcemid->setToolTip(QStringLiteral("Record from MID file"));
-  Optsourcemid->setGeometry(8, 44, 124, 22);
+  Optsourcemid->setGeometry(8, 40, 124, 20);
   Optsourcekeyboard = new platform::OptionButton(Frame4);
   Optsourcekeyboard->setObjectName(QStringLiteral("Optsourcekeyboard"));
   Optsourcekeyboard->setText(QStringLiteral("Keyboard"));
   Optsourcekeyboard->setToolTip(QStringLiteral("Record from MID file"));
-  Optsourcekeyboard->setGeometry(8, 70, 124, 22);
+  Optsourcekeyboard->setGeometry(8, 62, 124, 20);
   Optsourcekeyboard->setEnabled(false);
 
   Frame2 = new RecordFrame(QStringLiteral("Recording Controls"), tab0);
   Frame2->setObjectName(QStringLiteral("Frame2"));
-  Frame2->setGeometry(150, 4, 140, 100);
+  Frame2->setGeometry(150, 4, 140, 88);
   CmdrecordSNG = new platform::CommandButton(Frame2);
   CmdrecordSNG->setObjectName(QStringLiteral("CmdrecordSNG"));
   CmdrecordSNG->SetCaption(QStringLiteral("Start Recording"));
   CmdrecordSNG->setToolTip(QStringLiteral("Start Recording WAV File"));
-  CmdrecordSNG->setGeometry(8, 20, 124, 30);
+  CmdrecordSNG->setGeometry(8, 18, 124, 30);
   CmdStopRecording = new platform::CommandButton(Frame2);
   CmdStopRecording->setObjectName(QStringLiteral("CmdStopRecording"));
   CmdStopRecording->SetCaption(QStringLiteral("Stop Recording"));
   CmdStopRecording->setToolTip(QStringLiteral("Stop Recording"));
-  CmdStopRecording->setGeometry(8, 20, 124, 30);
+  CmdStopRecording->setGeometry(8, 18, 124, 30);
   CmdStopRecording->hide();
   Command20 = new platform::CommandButton(Frame2);
   Command20->setObjectName(QStringLiteral("Command20"));
   Command20->SetCaption(QStringLiteral("Encode File"));
   Command20->setToolTip(QStringLiteral("Start Encoding from WAV file"));
-  Command20->setGeometry(8, 58, 124, 30);
+  Command20->setGeometry(8, 52, 124, 30);
 
   Picture7 = new platform::PictureBox(tab0);
   Picture7->setObjectName(QStringLiteral("Picture7"));
-  Picture7->setGeometry(296, 4, 150, 100);
+  Picture7->setGeometry(296, 4, 150, 88);
   Picture7->setMouseTracking(true);
   Picture1 = new platform::PictureBox(Picture7);
   Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -212,40 +212,40 @@ Record::Record() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   for (auto* b : Cmd2) b->raise();  // a shown button covers its icon
   Picture5 = new platform::PictureBox(Picture7);
   Picture5->setObjectName(QStringLiteral("Picture5"));
-  Picture5->setGeometry(4, 42, 142, 54);
+  Picture5->setGeometry(4, 40, 142, 46);
   lblTime = new platform::Label(Picture5);
   lblTime->setObjectName(QStringLiteral("lblTime"));
   lblTime->setToolTip(QStringLiteral("Time"));
-  lblTime->setGeometry(4, 2, 134, 16);
+  lblTime->setGeometry(4, 0, 134, 15);
   lblTime->SetCaption(QStringLiteral(":"));
   lblmode = new platform::Label(Picture5);
   lblmode->setObjectName(QStringLiteral("lblmode"));
-  lblmode->setGeometry(4, 20, 60, 14);
+  lblmode->setGeometry(4, 15, 60, 15);
   lblbitrate = new platform::Label(Picture5);
   lblbitrate->setObjectName(QStringLiteral("lblbitrate"));
-  lblbitrate->setGeometry(4, 36, 30, 14);
+  lblbitrate->setGeometry(4, 30, 30, 15);
   auto* kbps = new platform::Label(Picture5);
   kbps->SetCaption(QStringLiteral("kbps"));
-  kbps->setGeometry(36, 36, 30, 14);
+  kbps->setGeometry(36, 30, 30, 15);
   lblKhz = new platform::Label(Picture5);
   lblKhz->setObjectName(QStringLiteral("lblKhz"));
-  lblKhz->setGeometry(76, 36, 24, 14);
+  lblKhz->setGeometry(76, 30, 24, 15);
   auto* khz = new platform::Label(Picture5);
   khz->SetCaption(QStringLiteral("kHz"));
-  khz->setGeometry(102, 36, 30, 14);
+  khz->setGeometry(102, 30, 30, 15);
 
   Frame3 = new RecordFrame(QString(), tab0);
   Frame3->setObjectName(QStringLiteral("Frame3"));
-  Frame3->setGeometry(4, 108, 442, 76);
+  Frame3->setGeometry(4, 94, 442, 90);
   Frame3->setMouseTracking(true);
   Text6 = new platform::TextBox(Frame3);
   Text6->setObjectName(QStringLiteral("Text6"));
-  Text6->setGeometry(6, 8, 430, 20);
+  Text6->setGeometry(6, 4, 430, 20);
   Text6->setCursor(Qt::IBeamCursor);
   P2 = new platform::PictureBox(Frame3);
   P2->setObjectName(QStringLiteral("P2"));
   P2->setToolTip(QStringLiteral("Progress Bar"));
-  P2->setGeometry(6, 32, 430, 18);
+  P2->setGeometry(6, 26, 430, 18);
   P2->setMouseTracking(true);
   L2 = new platform::Label(P2);
   L2->setObjectName(QStringLiteral("L2"));
@@ -263,7 +263,8 @@ Record::Record() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   Erbox = new platform::Label(Frame3);
   Erbox->setObjectName(QStringLiteral("Erbox"));
   Erbox->setWordWrap(true);
-  Erbox->setGeometry(6, 52, 430, 22);
+  Erbox->setGeometry(6, 46, 430, 42);
+  Erbox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   // ---- "Preferences"
   Check2 = new platform::CheckBox(tab1);

@@ -80,8 +80,8 @@ void Record::StartTrackRecording() {
   if (!Optsourcemid->Value()) {
     const QString port = externalMidiOutput(Optsourcekeyboard->Value());
     if (!port.isEmpty()) {
-      SetStatus(QStringLiteral("The MIDI output is the external device \"%1\": its sound cannot be recorded, so the "
-                               "recording will be silent. Choose the built-in synthesizer to record.")
+      SetStatus(QStringLiteral("The MIDI output \"%1\" is an external device: the recorder cannot hear it, so this "
+                               "recording will be silent. Choose the built-in synthesizer to record it.")
                     .arg(port));
       LogTimed(Erbox->Caption());
     }

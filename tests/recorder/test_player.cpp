@@ -1,5 +1,6 @@
 // The recorder's file player and file commands: the commands sent, the status texts and the
 // progress of a real play, pause and stop, opening by file type, and renaming.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -167,4 +168,32 @@ TEST_F(PlayerTest, RenameFile) {
   r->Text6->SetText(tempPath(QStringLiteral("none.wav")));
   r->Cmd2_Click(4);
   EXPECT_EQ(r->Erbox->Caption(), QStringLiteral("Invalid source file"));
+}
+
+// Pictures of the recorder's two tabs, idle and while a recording runs (the longest status line).
+TEST_F(PlayerTest, DISABLED_RecorderScreens) {
+  const QString dirName = qEnvironmentVariable("MELLORA_SCREENSHOT_DIR");
+  if (dirName.isEmpty()) GTEST_SKIP() << "MELLORA_SCREENSHOT_DIR not set";
+  r->Show();
+  auto shot = [&](const QString& name) {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(r->grab().save(dirName + QLatin1Char('/') + name + QStringLiteral(".png")));
+  };
+  r->Text6->SetText(QStringLiteral("/home/someone/.local/share/Mellora J4/Songs/12345.wav"));
+  r->SetStatus(QStringLiteral("Recording to a Temp file: \n/home/someone/.local/share/Mellora J4/Songs/12345.wav"));
+  r->lblTime->SetCaption(QStringLiteral("01:23"));
+  r->lblKhz->SetCaption(QStringLiteral("44"));
+  r->lblmode->SetCaption(QStringLiteral("stereo"));
+  r->lblbitrate->SetCaption(QStringLiteral("224"));
+  shot(QStringLiteral("recorder_idle"));
+  r->DisableRecording();
+  r->Label8->SetCaption(QStringLiteral("Recording"));
+  r->Status->SetCaption(QStringLiteral("45 %"));
+  r->L2->resize(r->P2->width() * 45 / 100, r->L2->height());
+  r->SetStatus(QStringLiteral("The MIDI output \"Port 2\" is an external device: the recorder cannot hear it, so this "
+                              "recording will be silent. Choose the built-in synthesizer to record it."));
+  shot(QStringLiteral("recorder_recording"));
+  r->EnableRecording();
+  r->SSTab1->setCurrentIndex(1);
+  shot(QStringLiteral("recorder_preferences"));
 }
