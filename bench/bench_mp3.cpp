@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -70,41 +71,45 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  Record* r = Record::instance();
-  r->Check3->SetValue(0);
-  r->cbxFormat->SetListIndex(3);  // joint stereo, 44.1 kHz
-  r->Combo4->SetListIndex(11);    // 224 kbit/s
-  r->Combo3->SetListIndex(9);     // "Studio"
-  r->Text6->SetText(wav);
-  QElapsedTimer t;
-  t.start();
-  r->Command20_Click();
-  const double ours = static_cast<double>(t.nsecsElapsed()) / 1e9;
-  const bool encoded = QFile::exists(dir.filePath(QStringLiteral("bench.mp3")));
-  Record::unloadForm();
-  if (!encoded) {
-    std::fprintf(stderr, "bench_mp3: the recorder wrote no MP3\n");
-    return 1;
+  const QString lame = QStandardPaths::findExecutable(QStringLiteral("lame"));
+  if (lame.isEmpty()) std::fprintf(stderr, "bench_mp3: no lame program for the reference (scripts/bootstrap installs it)\n");
+  const int quality = platform::lame::qualityForPreset(Record::QualityPresets(9));
+  const QString mp3 = dir.filePath(QStringLiteral("bench.mp3"));
+
+  // Each side runs three times, alternating, and keeps its best time: the machine may be busy.
+  double ours = 1e9, reference = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    QFile::remove(mp3);
+    Record* r = Record::instance();
+    r->Check3->SetValue(0);
+    r->cbxFormat->SetListIndex(3);  // joint stereo, 44.1 kHz
+    r->Combo4->SetListIndex(11);    // 224 kbit/s
+    r->Combo3->SetListIndex(9);     // "Studio"
+    r->Text6->SetText(wav);
+    QElapsedTimer t;
+    t.start();
+    r->Command20_Click();
+    ours = std::min(ours, static_cast<double>(t.nsecsElapsed()) / 1e9);
+    Record::unloadForm();
+    if (!QFile::exists(mp3)) {
+      std::fprintf(stderr, "bench_mp3: the recorder wrote no MP3\n");
+      return 1;
+    }
+    if (lame.isEmpty()) continue;
+    QProcess p;
+    t.restart();
+    p.start(lame, {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("224"), QStringLiteral("-m"), QStringLiteral("j"),
+                   QStringLiteral("-q"), QString::number(quality), QStringLiteral("-t"), wav, dir.filePath(QStringLiteral("ref.mp3"))});
+    p.waitForFinished(120000);
+    reference = std::min(reference, static_cast<double>(t.nsecsElapsed()) / 1e9);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+      std::fprintf(stderr, "bench_mp3: lame failed\n");
+      return 1;
+    }
   }
   std::printf("mp3_realtime_factor: %.1f x\n", kSeconds / ours);
-
-  const QString lame = QStandardPaths::findExecutable(QStringLiteral("lame"));
-  if (lame.isEmpty()) {
-    std::fprintf(stderr, "bench_mp3: no lame program for the reference (scripts/bootstrap installs it)\n");
-    return 0;
-  }
-  const int quality = platform::lame::qualityForPreset(Record::QualityPresets(9));
-  QProcess p;
-  t.restart();
-  p.start(lame, {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("224"), QStringLiteral("-m"), QStringLiteral("j"),
-                 QStringLiteral("-q"), QString::number(quality), QStringLiteral("-t"), wav, dir.filePath(QStringLiteral("ref.mp3"))});
-  p.waitForFinished(120000);
-  const double reference = static_cast<double>(t.nsecsElapsed()) / 1e9;
-  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    std::fprintf(stderr, "bench_mp3: lame failed\n");
-    return 1;
-  }
   std::printf("mp3_encode_seconds: %.3f s\n", ours);
+  if (lame.isEmpty()) return 0;
   std::printf("mp3_lame_seconds: %.3f s\n", reference);
   std::printf("mp3_encode_ratio: %.2f\n", ours / reference);
   return 0;
