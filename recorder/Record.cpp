@@ -1,6 +1,7 @@
 #include "recorder/Record.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -437,6 +438,14 @@ void Record::Form_Unload(int16_t& Cancel) {
   Module1::RecorderStop = -1;
   Module1::RecordingPlayback = 0;
   Module1::RecorderShown = 0;
+  // A capture still running is kept: what was recorded so far goes to its file.
+  if (captureHeld_) {
+    captureHeld_ = false;
+    const QString path = InputPath->Text();
+    modMultimedia::Send(QStringLiteral("stop capture"));
+    if (!path.isEmpty() && !QFileInfo::exists(path) && modMultimedia::Send(QStringLiteral("save capture ") + path) == 0)
+      LogTimed(QStringLiteral("File was saved as ") + path);
+  }
   Module1::CloseMidiOut();
   StopMP3();
   CloseMP3();

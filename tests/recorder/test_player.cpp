@@ -76,6 +76,16 @@ TEST_F(PlayerTest, PauseResumeAndStopDuringAPlay) {
   EXPECT_EQ(platform::mci::openDeviceCount(), 0);
 }
 
+TEST_F(PlayerTest, UnloadDuringAPlayEndsItsLoop) {
+  const QString wav = tempPath(QStringLiteral("long.wav"));
+  writeTone(wav, 44100, 2, 44100 * 20);
+  r->Text6->SetText(wav);
+  whilePlaying(200, [] { Record::unloadForm(); });
+  r->Cmd2_Click(1);
+  EXPECT_FALSE(Record::isLoaded());
+  EXPECT_EQ(platform::mci::openDeviceCount(), 0);
+}
+
 TEST_F(PlayerTest, EmptyAndMissingMediaShowNoProgress) {
   const QString empty = tempPath(QStringLiteral("empty.wav"));
   writeTone(empty, 44100, 2, 0);

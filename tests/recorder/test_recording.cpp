@@ -139,7 +139,8 @@ TEST_F(RecorderTest, PausedScoreKeepsItsCaptureUntilStopRecording) {
 }
 
 TEST_F(RecorderTest, MidiFileRecordingToAChosenName) {
-  const QString mid = tempPath(QStringLiteral("tune.MID"));
+  // A path with a blank that names a file is taken whole.
+  const QString mid = tempPath(QStringLiteral("my tune.MID"));
   writeFile(mid, midiFile(2));
   const QString chosen = tempPath(QStringLiteral("take one.wav"));
   r->Optsourcemid->SetValue(true);
@@ -150,7 +151,7 @@ TEST_F(RecorderTest, MidiFileRecordingToAChosenName) {
   EXPECT_EQ(prompts->log[0].dialog.defaultName, QStringLiteral("audio.wav"));
   // The capture runs while the player plays the file, and is saved once the player is closed.
   const int record = static_cast<int>(trace.indexOf(QStringLiteral("record capture")));
-  const int open = static_cast<int>(trace.indexOf(QRegularExpression(QStringLiteral("^open .*tune\\.MID type MPEGVideo Alias audiomp3 .*"))));
+  const int open = static_cast<int>(trace.indexOf(QRegularExpression(QStringLiteral("^open .*my tune\\.MID\" type MPEGVideo Alias audiomp3 .*"))));
   const int stop = static_cast<int>(trace.indexOf(QStringLiteral("stop capture")));
   const int close = static_cast<int>(trace.indexOf(QStringLiteral("Close audiomp3")));
   const int save = static_cast<int>(trace.indexOf(QStringLiteral("save capture ") + chosen));
@@ -226,4 +227,7 @@ TEST_F(RecorderTest, UnloadDuringARecordingEndsItWithoutTouchingTheWindow) {
   r->CmdrecordSNG_Click();
   EXPECT_FALSE(Record::isLoaded());
   EXPECT_EQ(platform::mci::openDeviceCount(), 0);
+  // What was recorded until then is kept.
+  const QString wav = trace.filter(QStringLiteral("save capture ")).value(0).mid(13);
+  EXPECT_TRUE(QFileInfo::exists(wav)) << wav.toStdString();
 }
