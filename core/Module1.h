@@ -48,6 +48,7 @@ inline int16_t Tempo = 100;
 inline float StepSeconds = 0;
 inline int16_t LoopPlay = 0;
 inline int16_t RecordingPlayback = 0;
+inline int16_t RecorderStop = 0;  // asks the recorder's file player to end its play
 inline int16_t ShowPlayPosition = -1;
 inline int16_t BarColumns = 8;
 inline int16_t ChordInterval1 = 3;

@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <memory>
 
@@ -27,6 +29,34 @@ QString mailLink(const QString& address, const QString& subject, const QString& 
   return QStringLiteral("mailto:") + address + QStringLiteral("?subject=") +
          QString::fromLatin1(QUrl::toPercentEncoding(subject)) + QStringLiteral("&body=") +
          QString::fromLatin1(QUrl::toPercentEncoding(body));
+}
+
+QStringList mixerCandidates() {
+  return {QStringLiteral("pavucontrol"), QStringLiteral("pavucontrol-qt"), QStringLiteral("qasmixer")};
+}
+
+MixerResult openMixer(const QString& configured) {
+  const QString wanted = configured.trimmed();
+  const QStringList candidates = wanted.isEmpty() ? mixerCandidates() : QStringList{wanted};
+  MixerResult result;
+  for (const QString& name : candidates) {
+    const QFileInfo direct(name);
+    const QString found = name.contains(QLatin1Char('/'))
+                              ? (direct.isFile() && direct.isExecutable() ? direct.absoluteFilePath() : QString())
+                              : QStandardPaths::findExecutable(name);
+    if (found.isEmpty()) continue;
+    result.program = found;
+    if (Recorder* r = recorder()) {
+      r->requests.append(found);
+      result.started = true;
+    } else {
+      result.started = QProcess::startDetached(found, {});
+    }
+    if (result.started) return result;
+  }
+  if (candidates.size() == 1) result.program = candidates[0];
+  else result.program = candidates.mid(0, candidates.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + candidates.back();
+  return result;
 }
 
 Recorder& installRecorder() {

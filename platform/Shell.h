@@ -1,5 +1,5 @@
 #pragma once
-// Asks the desktop to open things: a web address, a mail link, a help file. Tests install a
+// Asks the desktop to open things: a web address, a mail link, a help file, the sound mixer. Tests install a
 // recorder that keeps the requests instead of starting programs.
 #include <QString>
 #include <QStringList>
@@ -13,6 +13,15 @@ bool open(const QString& address);
 // "mailto:" + address + "?subject=" + subject + "&body=" + body, with subject and body
 // percent-encoded, so blanks, "&", "#" and "?" in them reach the mail program as written.
 QString mailLink(const QString& address, const QString& subject, const QString& body);
+
+// Starts the system's sound mixer: `configured` when it is given, else the first of a short list
+// of mixer programs found on the path. Started directly, never through a shell.
+struct MixerResult {
+  bool started = false;
+  QString program;  // the program started, or what was looked for ("a, b or c")
+};
+MixerResult openMixer(const QString& configured);
+QStringList mixerCandidates();
 
 // While installed, requests are recorded here and nothing is started.
 struct Recorder {

@@ -4,8 +4,8 @@
 #include <optional>
 
 namespace ModWave {
-// The path up to and including its last "." followed by the new extension; a path without a dot
-// gives the extension alone.
+// The path with the extension of its file name replaced (the part after the name's last "."), or
+// added after a "." when the name has none; dots in folder names do not count.
 QString ChangeExtension(const QString& path, const QString& newExtension);
 }  // namespace ModWave
 

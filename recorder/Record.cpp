@@ -1,11 +1,11 @@
 #include "recorder/Record.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTabWidget>
 #include <QTime>
 
@@ -15,6 +15,8 @@
 #include "frame/Skin.h"
 #include "platform/Prompts.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Product.h"
+#include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
 #include "platform/Windowing.h"
@@ -25,12 +27,7 @@ namespace {
 
 int px(int twips) { return twips / 15; }
 
-QString setting(const char* key, const QString& def) {
-  return GetSetting(Module1::AppName, Module1::Section, QString::fromLatin1(key), def);
-}
-void store(const char* key, const QString& value) {
-  SaveSetting(Module1::AppName, Module1::Section, QString::fromLatin1(key), value);
-}
+void store(const char* key, const QString& value) { platform::saveSetting(QString::fromLatin1(key), value); }
 
 const QStringList kFormats = {
     QStringLiteral("44.100Hz, 8bit Mono, 43k/sec"),    QStringLiteral("44.100Hz, 8bit Stereo, 86k/sec"),
@@ -139,7 +136,7 @@ Record::Record() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
 
   SSTab1 = new QTabWidget(this);
   SSTab1->setObjectName(QStringLiteral("SSTab1"));
-  SSTab1->setGeometry(8, 26, width() - 16, height() - 34);
+  SSTab1->setGeometry(6, 22, width() - 12, height() - 26);
   SSTab1->setCursor(Qt::ArrowCursor);
   auto* tab0 = new QWidget;
   auto* tab1 = new QWidget;
@@ -149,48 +146,48 @@ Record::Record() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   // ---- "Record/Play"
   Frame4 = new RecordFrame(QStringLiteral("Recording Source:"), tab0);
   Frame4->setObjectName(QStringLiteral("Frame4"));
-  Frame4->setGeometry(4, 4, 140, 100);
+  Frame4->setGeometry(4, 4, 140, 88);
   Optsourcesng = new platform::OptionButton(Frame4);
   Optsourcesng->setObjectName(QStringLiteral("Optsourcesng"));
   Optsourcesng->setText(QStringLiteral("Notes (SNG)"));
   Optsourcesng->setToolTip(QStringLiteral("Record from SNG file or notes"));
-  Optsourcesng->setGeometry(8, 18, 124, 22);
+  Optsourcesng->setGeometry(8, 18, 124, 20);
   Optsourcesng->SetValue(true);
   Optsourcemid = new platform::OptionButton(Frame4);
   Optsourcemid->setObjectName(QStringLiteral("Optsourcemid"));
   Optsourcemid->setText(QStringLiteral("Files (MID)"));
   Optsourcemid->setToolTip(QStringLiteral("Record from MID file"));
-  Optsourcemid->setGeometry(8, 44, 124, 22);
+  Optsourcemid->setGeometry(8, 40, 124, 20);
   Optsourcekeyboard = new platform::OptionButton(Frame4);
   Optsourcekeyboard->setObjectName(QStringLiteral("Optsourcekeyboard"));
   Optsourcekeyboard->setText(QStringLiteral("Keyboard"));
   Optsourcekeyboard->setToolTip(QStringLiteral("Record from MID file"));
-  Optsourcekeyboard->setGeometry(8, 70, 124, 22);
+  Optsourcekeyboard->setGeometry(8, 62, 124, 20);
   Optsourcekeyboard->setEnabled(false);
 
   Frame2 = new RecordFrame(QStringLiteral("Recording Controls"), tab0);
   Frame2->setObjectName(QStringLiteral("Frame2"));
-  Frame2->setGeometry(150, 4, 140, 100);
+  Frame2->setGeometry(150, 4, 140, 88);
   CmdrecordSNG = new platform::CommandButton(Frame2);
   CmdrecordSNG->setObjectName(QStringLiteral("CmdrecordSNG"));
   CmdrecordSNG->SetCaption(QStringLiteral("Start Recording"));
   CmdrecordSNG->setToolTip(QStringLiteral("Start Recording WAV File"));
-  CmdrecordSNG->setGeometry(8, 20, 124, 30);
+  CmdrecordSNG->setGeometry(8, 18, 124, 30);
   CmdStopRecording = new platform::CommandButton(Frame2);
   CmdStopRecording->setObjectName(QStringLiteral("CmdStopRecording"));
   CmdStopRecording->SetCaption(QStringLiteral("Stop Recording"));
   CmdStopRecording->setToolTip(QStringLiteral("Stop Recording"));
-  CmdStopRecording->setGeometry(8, 20, 124, 30);
+  CmdStopRecording->setGeometry(8, 18, 124, 30);
   CmdStopRecording->hide();
   Command20 = new platform::CommandButton(Frame2);
   Command20->setObjectName(QStringLiteral("Command20"));
   Command20->SetCaption(QStringLiteral("Encode File"));
   Command20->setToolTip(QStringLiteral("Start Encoding from WAV file"));
-  Command20->setGeometry(8, 58, 124, 30);
+  Command20->setGeometry(8, 52, 124, 30);
 
   Picture7 = new platform::PictureBox(tab0);
   Picture7->setObjectName(QStringLiteral("Picture7"));
-  Picture7->setGeometry(296, 4, 150, 100);
+  Picture7->setGeometry(296, 4, 150, 88);
   Picture7->setMouseTracking(true);
   Picture1 = new platform::PictureBox(Picture7);
   Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -216,40 +213,40 @@ Record::Record() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   for (auto* b : Cmd2) b->raise();  // a shown button covers its icon
   Picture5 = new platform::PictureBox(Picture7);
   Picture5->setObjectName(QStringLiteral("Picture5"));
-  Picture5->setGeometry(4, 42, 142, 54);
+  Picture5->setGeometry(4, 40, 142, 46);
   lblTime = new platform::Label(Picture5);
   lblTime->setObjectName(QStringLiteral("lblTime"));
   lblTime->setToolTip(QStringLiteral("Time"));
-  lblTime->setGeometry(4, 2, 134, 16);
+  lblTime->setGeometry(4, 0, 134, 15);
   lblTime->SetCaption(QStringLiteral(":"));
   lblmode = new platform::Label(Picture5);
   lblmode->setObjectName(QStringLiteral("lblmode"));
-  lblmode->setGeometry(4, 20, 60, 14);
+  lblmode->setGeometry(4, 15, 60, 15);
   lblbitrate = new platform::Label(Picture5);
   lblbitrate->setObjectName(QStringLiteral("lblbitrate"));
-  lblbitrate->setGeometry(4, 36, 30, 14);
+  lblbitrate->setGeometry(4, 30, 30, 15);
   auto* kbps = new platform::Label(Picture5);
   kbps->SetCaption(QStringLiteral("kbps"));
-  kbps->setGeometry(36, 36, 30, 14);
+  kbps->setGeometry(36, 30, 30, 15);
   lblKhz = new platform::Label(Picture5);
   lblKhz->setObjectName(QStringLiteral("lblKhz"));
-  lblKhz->setGeometry(76, 36, 24, 14);
+  lblKhz->setGeometry(76, 30, 24, 15);
   auto* khz = new platform::Label(Picture5);
   khz->SetCaption(QStringLiteral("kHz"));
-  khz->setGeometry(102, 36, 30, 14);
+  khz->setGeometry(102, 30, 30, 15);
 
   Frame3 = new RecordFrame(QString(), tab0);
   Frame3->setObjectName(QStringLiteral("Frame3"));
-  Frame3->setGeometry(4, 108, 442, 76);
+  Frame3->setGeometry(4, 94, 442, 90);
   Frame3->setMouseTracking(true);
   Text6 = new platform::TextBox(Frame3);
   Text6->setObjectName(QStringLiteral("Text6"));
-  Text6->setGeometry(6, 8, 430, 20);
+  Text6->setGeometry(6, 4, 430, 20);
   Text6->setCursor(Qt::IBeamCursor);
   P2 = new platform::PictureBox(Frame3);
   P2->setObjectName(QStringLiteral("P2"));
   P2->setToolTip(QStringLiteral("Progress Bar"));
-  P2->setGeometry(6, 32, 430, 18);
+  P2->setGeometry(6, 26, 430, 18);
   P2->setMouseTracking(true);
   L2 = new platform::Label(P2);
   L2->setObjectName(QStringLiteral("L2"));
@@ -267,7 +264,8 @@ Record::Record() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   Erbox = new platform::Label(Frame3);
   Erbox->setObjectName(QStringLiteral("Erbox"));
   Erbox->setWordWrap(true);
-  Erbox->setGeometry(6, 52, 430, 22);
+  Erbox->setGeometry(6, 46, 430, 42);
+  Erbox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   // ---- "Preferences"
   Check2 = new platform::CheckBox(tab1);
@@ -384,11 +382,9 @@ void Record::Form_Load() {
   const double defLeft = (screen.width() * 15.0 - Width()) / 2;
   const double defTop = screen.height() * 15.0 - Height() - 400;
   Move(static_cast<int>(defLeft), static_cast<int>(defTop));
-  bool found = false;
-  const double left = modGeneral::Val(setting("record left", QString::number(defLeft)), &found);
-  if (found && std::abs(left) < 1e7) Move(static_cast<int>(left), Top());
-  const double top = modGeneral::Val(setting("record top", QString::number(defTop)), &found);
-  if (found && std::abs(top) < 1e7) Move(Left(), static_cast<int>(top));
+  // A stored position outside the screens' area reads as the default.
+  if (const auto left = platform::settingNumber(QStringLiteral("record left"), defLeft)) Move(static_cast<int>(*left), Top());
+  if (const auto top = platform::settingNumber(QStringLiteral("record top"), defTop)) Move(Left(), static_cast<int>(*top));
 
   CenterTransportIcons();
   Module1::RecorderShown = -1;
@@ -408,22 +404,17 @@ void Record::Form_Load() {
 
   // A stored value that is not a number leaves the box as designed.
   auto checkFrom = [](platform::CheckBox* box, const char* key) {
-    bool ok = false;
-    const auto v = modGeneral::ValToInt16(setting(key, QStringLiteral("1")));
-    modGeneral::Val(setting(key, QStringLiteral("1")), &ok);
-    if (ok && v && *v >= 0 && *v <= 2) box->SetValue(*v);
+    if (const auto v = platform::settingNumber(QString::fromLatin1(key))) box->SetValue(static_cast<int>(*v));
   };
   checkFrom(Check2, "autoencode");
   checkFrom(Check3, "Delete WAV");
   checkFrom(Check4, "Show note position");
-  auto listFrom = [](platform::ComboBox* list, const char* key, const char* def) {
-    bool ok = false;
-    const auto v = modGeneral::ValToInt16(setting(key, QString::fromLatin1(def)));
-    modGeneral::Val(setting(key, QString::fromLatin1(def)), &ok);
-    if (ok && v) list->SetListIndex(*v);  // outside the list: refused, no selection
+  // An index outside the list is refused: no selection.
+  auto listFrom = [](platform::ComboBox* list, const char* key) {
+    if (const auto v = platform::settingNumber(QString::fromLatin1(key))) list->SetListIndex(static_cast<int>(*v));
   };
-  listFrom(Combo4, "MP3 bitrate", "11");
-  listFrom(Combo3, "MP3 quality", "9");
+  listFrom(Combo4, "MP3 bitrate");
+  listFrom(Combo3, "MP3 quality");
 
   QDir::setCurrent(platform::programFolder());
   if (modGeneral::FolderExists(Module1::SongsFolder)) {
@@ -442,7 +433,19 @@ void Record::Form_Activate() {
 
 void Record::Form_Unload(int16_t& Cancel) {
   (void)Cancel;
+  // Loops of this window that are running end at their next turn without touching it.
+  EncodeCancel = -1;
+  Module1::RecorderStop = -1;
+  Module1::RecordingPlayback = 0;
   Module1::RecorderShown = 0;
+  // A capture still running is kept: what was recorded so far goes to its file.
+  if (captureHeld_) {
+    captureHeld_ = false;
+    const QString path = InputPath->Text();
+    modMultimedia::Send(QStringLiteral("stop capture"));
+    if (!path.isEmpty() && !QFileInfo::exists(path) && modMultimedia::Send(QStringLiteral("save capture ") + path) == 0)
+      LogTimed(QStringLiteral("File was saved as ") + path);
+  }
   Module1::CloseMidiOut();
   StopMP3();
   CloseMP3();
@@ -455,8 +458,7 @@ void Record::Form_Unload(int16_t& Cancel) {
   store("MP3 quality", QString::number(Combo3->ListIndex()));
   store("MP3 bitrate", QString::number(Combo4->ListIndex()));
   // A recording of the score may have turned the play position off; the user's choice returns.
-  const QString shown = setting("Playing position", QStringLiteral("True"));
-  Module1::ShowPlayPosition = platform::settingToBool(shown, Module1::ShowPlayPosition != 0) ? -1 : 0;
+  Module1::ShowPlayPosition = platform::settingFlag(QStringLiteral("Playing position"), Module1::ShowPlayPosition != 0) ? -1 : 0;
   if (frmLog::isLoaded()) frmLog::unloadForm();
 }
 
@@ -479,27 +481,14 @@ void Record::Check2_Click() {}
 
 void Record::CmdLog_Click() { frmLog::instance()->Show(); }
 
-void Record::GetMixerPath() {
-  // The mixer is a program setting here; the desktop's own mixer by default.
-  Module1::VolumeControlPath = setting("Mixer program", QStringLiteral("pavucontrol"));
-}
+void Record::GetMixerPath() { Module1::VolumeControlPath = platform::settingText(QStringLiteral("Mixer program")); }
 
 void Record::Command1_Click() {
   GetMixerPath();
-  const QString program = Module1::VolumeControlPath.trimmed();
-  bool started = false;
-  if (!program.isEmpty()) {
-    if (platform::shell::Recorder* r = platform::shell::recorder()) {
-      r->requests << program;
-      started = true;
-    } else {
-      // Started directly, never through a shell.
-      started = QProcess::startDetached(program, {});
-    }
-  }
-  if (!started)
-    MsgBox(QStringLiteral("Unable to load SndVol32.exe"), vbExclamation | vbOKOnly,
-           QStringLiteral("Mellora J4") + QStringLiteral(" - Error"));
+  const platform::shell::MixerResult mixer = platform::shell::openMixer(Module1::VolumeControlPath);
+  if (!mixer.started)
+    MsgBox(QStringLiteral("Unable to load ") + mixer.program, vbExclamation | vbOKOnly,
+           platform::ProductName + QStringLiteral(" - Error"));
 }
 
 // ---- Hover transport buttons
@@ -548,19 +537,7 @@ void Record::LogTimed(const QString& status, bool emptyLine) {
             (emptyLine ? QStringLiteral("\r\n") : QString()));
 }
 
-// ---- Calls into the recording, encoding and player steps
-
-void Record::CmdrecordSNG_Click() {}  // the recording run
-void Record::Command20_Click() {}     // the encoder
-void Record::Cmd2_Click(int16_t) {}   // the file player's commands
-void Record::EnableRecording() {}     // the idle look of the recording controls
-
-void Record::CmdStopRecording_Click() {
-  Module1::Playing = 0;
-  StopRecordingRequest = -1;
-  Module1::RecordingPlayback = 0;
-  Status->SetCaption(QStringLiteral("Recording Stopped!"));
-}
+// ---- Player steps the unload shares
 
 void Record::StopMP3() {
   L2->resize(1, L2->height());

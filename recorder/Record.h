@@ -63,14 +63,66 @@ class Record : public platform::Form, public platform::DefaultInstance<Record> {
   void P2_MouseMove(int Button, int Shift, float X, float Y);
   void Frame3_MouseMove(int Button, int Shift, float X, float Y);
 
-  // Recording, encoding and the file player (filled in by their own files).
-  void CmdrecordSNG_Click();
+  // Capture (RecordCapture.cpp).
+  void StartTrackRecording();
   void CmdStopRecording_Click();  // "Stop Recording"
+  void SaveRecording();
+  void Recordcontrol2();
+  void CloseCap();
+  void EnableRecording();   // idle look
+  void DisableRecording();  // recording look
+  struct WaveFormat {
+    int32_t samplesPerSec = 0;
+    int16_t bitsPerSample = 0;
+    int16_t channels = 0;
+  };
+  static WaveFormat WaveFormatPresets(const QString& text);
+
+  // Recording runs (RecordRuns.cpp).
+  void CmdrecordSNG_Click();
+  void RecordFromFile();
+  void RecordWav();
+  void RecordWavFromMid();
+  void Cmdrecord_Click();  // the tutorial's recording with a chosen destination
+  // The synthesizer's "Recording Toolbar": shows the recorder with only "Keyboard" enabled and
+  // selected.
+  static void OpenForKeyboard();
+  QString TempRecordingName();  // draws a fresh name in the songs folder
+  QString WorkFolder;
+
+  // MP3 encoding (RecordEncode.cpp).
   void Command20_Click();
+  void AutoEncode();
+  bool StartEncoding(const QString& wavPath);
+  bool EncodeWavToMP3(const QString& mp3Path, const QString& wavPath);
+  struct EncoderConfig {
+    uint32_t sampleRate = 0;
+    int32_t mode = 0;
+  };
+  static EncoderConfig EncoderFormatTable(int index);
+  static int32_t QualityPresets(int index);
+  int16_t EncodeCancel = 0;
+  QString LibraryPath;
+
+  // File player and file commands (RecordPlayer.cpp).
   void Cmd2_Click(int16_t Index);
+  void CloseAllAndOpen();
+  void OpenSourceFile();
+  void OpenMidiFile();
+  void C4_Click();
+  void PlayFile();
+  void OpenMP3(const QString& fileName, const QString& alias);
+  void PlayMP3();
+  void PauseMP3();
+  void ResumeMP3();
+  void TogglePause();
   void StopMP3();
   void CloseMP3();
-  void EnableRecording();
+  void RenameFile(const QString& path);
+  QString PlayPosition;
+  QString PlaySeconds;
+  QString MediaFrames;
+  QString MediaFps;
 
   // Status line and log.
   void SetStatus(const QString& text);
@@ -78,6 +130,8 @@ class Record : public platform::Form, public platform::DefaultInstance<Record> {
   void AppendLog(const QString& text);
   void LogShort(const QString& status);                        // status + CR LF
   void LogTimed(const QString& status, bool emptyLine = false);  // time, two blanks, status, CR LF
+  // Whether the window went away during one of its loops (they end without touching it).
+  bool Gone() const { return isUnloading(); }
 
   // Design sizes of the windows in twips.
   static constexpr int DesignWidth = 7050;
@@ -128,9 +182,17 @@ class Record : public platform::Form, public platform::DefaultInstance<Record> {
   platform::TextBox* OutPutPath = nullptr;
   platform::TextBox* InputPath = nullptr;
 
-  int16_t StopRecordingRequest = 0;
-  int16_t PlayerStopped = 0;
+  // True at load and whenever the file player is not playing, so a recording whose player never
+  // started can still be stopped and saved.
+  int16_t PlayerStopped = -1;
 
  private:
+  void CancelExit();
+  void RunRecording(bool statusRecording);  // the steps every recording run shares
+  bool PrepareSongsFolder();
   QString log_;
+  bool captureHeld_ = false;      // a capture was started and is not saved yet
+  bool encodeAfterStop_ = false;  // a paused score's run left its encoding to the stop
+  bool encodeFailed_ = false;     // the last encoding stopped on a read or write failure
+  bool encodeRefused_ = false;    // the encoder did not take the configuration
 };

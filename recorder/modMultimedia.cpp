@@ -13,7 +13,7 @@
 namespace modMultimedia {
 namespace {
 
-QString send(const QString& command) { return ResultText(platform::mciSendString(command)); }
+QString send(const QString& command) { return ResultText(Send(command)); }
 
 // Paths have no short form here: an existing path is its own, a missing one has none. A path
 // with blanks is quoted, so that its words cannot be read as command keywords.
@@ -26,7 +26,7 @@ QString shortForm(const QString& path, int bufferChars) {
 
 int32_t query(const QString& command) {
   QString reply;
-  if (platform::mciSendString(command, &reply) != 0) return -1;
+  if (Send(command, &reply) != 0) return -1;
   const double v = modGeneral::RoundHalfEven(modGeneral::Val(reply.left(127)));
   if (!(v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())) return -1;
   return static_cast<int32_t>(v);
@@ -35,6 +35,11 @@ int32_t query(const QString& command) {
 QString iniFile() { return QStringLiteral("system.ini"); }
 
 }  // namespace
+
+uint32_t Send(const QString& command, QString* reply) {
+  if (CommandTrace) CommandTrace->append(command);
+  return platform::mciSendString(command, reply);
+}
 
 QString ResultText(uint32_t code) {
   return code == 0 ? Success : platform::mciGetErrorString(code).left(127);
@@ -62,14 +67,14 @@ QString CloseCapture(const QString&) { return send(QStringLiteral("close capture
 QString CloseAllMedia() { return send(QStringLiteral("Close All")); }
 
 int32_t GetLengthFrames(const QString& alias) {
-  platform::mciSendString(QStringLiteral("set ") + alias + QStringLiteral(" time format frames"));
+  Send(QStringLiteral("set ") + alias + QStringLiteral(" time format frames"));
   return query(QStringLiteral("status ") + alias + QStringLiteral(" length"));
 }
 
 int32_t GetLengthMs(const QString& alias) {
-  platform::mciSendString(QStringLiteral("set ") + alias + QStringLiteral(" time format ms"));
+  Send(QStringLiteral("set ") + alias + QStringLiteral(" time format ms"));
   const int32_t ms = query(QStringLiteral("status ") + alias + QStringLiteral(" length"));
-  platform::mciSendString(QStringLiteral("set ") + alias + QStringLiteral(" time format frames"));
+  Send(QStringLiteral("set ") + alias + QStringLiteral(" time format frames"));
   return ms;
 }
 

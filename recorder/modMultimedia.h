@@ -3,9 +3,15 @@
 // close a device by alias, length and position queries, the "MCI" entry of "system.ini", and
 // the MP3 header fields shown in the recorder window.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace modMultimedia {
+
+// Every command the recorder sends goes through here; while a list is set, each command is
+// appended to it as sent (tests read the trace).
+uint32_t Send(const QString& command, QString* reply = nullptr);
+inline QStringList* CommandTrace = nullptr;
 
 inline const QString Success = QStringLiteral("Success");
 

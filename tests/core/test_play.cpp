@@ -357,7 +357,7 @@ TEST_F(SequencerTest, RecorderProgressAndItsStopAtTheEnd) {
   EXPECT_EQ(caption, QStringLiteral("50 %"));
   EXPECT_EQ(rec->L2->width(), 1);
   EXPECT_EQ(RecordingPlayback, 0);
-  EXPECT_EQ(rec->Status->Caption(), QStringLiteral("Recording Stopped!"));
+  EXPECT_EQ(rec->Erbox->Caption(), QStringLiteral("Recording Stopped!"));  // the stop reports in the status line
   EXPECT_EQ(f1->PlayedColumnCount, 0);
 }
 

@@ -169,26 +169,42 @@ TEST_F(RecordTest, LogWindowShowsACopyTakenAtItsLoad) {
   EXPECT_TRUE(frmLog::instance()->Text1->toPlainText().endsWith(QStringLiteral("  File was saved as x.wav\n")));
 }
 
-TEST_F(RecordTest, MixerStartsOrSaysItCannot) {
+TEST_F(RecordTest, MixerStartsOrSaysWhatItLookedFor) {
   auto& shell = platform::shell::installRecorder();
   Record* r = Record::instance();
+  // The setting names the mixer; a program found on the path is started.
+  const QString mixer = tempPath(QStringLiteral("mymixer"));
+  writeFile(mixer, "#!/bin/sh\n");
+  QFile::setPermissions(mixer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  put("Mixer program", mixer);
   r->Command1_Click();
-  EXPECT_EQ(shell.requests, QStringList{QStringLiteral("pavucontrol")});
+  EXPECT_EQ(shell.requests, QStringList{mixer});
   EXPECT_TRUE(prompts->log.empty());
-  put("Mixer program", QString());
+  put("Mixer program", QStringLiteral("no-such-mixer-here"));
   r->Command1_Click();
   ASSERT_EQ(prompts->log.size(), 1u);
-  EXPECT_EQ(prompts->log[0].text, QStringLiteral("Unable to load SndVol32.exe"));
+  EXPECT_EQ(prompts->log[0].text, QStringLiteral("Unable to load no-such-mixer-here"));
   EXPECT_EQ(prompts->log[0].title, QStringLiteral("Mellora J4 - Error"));
   EXPECT_EQ(prompts->log[0].style, 48);
+  // Without a setting the first of the usual mixers found is taken, or the message names them.
+  put("Mixer program", QString());
+  shell.requests.clear();
+  r->Command1_Click();
+  if (shell.requests.isEmpty()) {
+    ASSERT_EQ(prompts->log.size(), 2u);
+    EXPECT_EQ(prompts->log[1].text, QStringLiteral("Unable to load pavucontrol, pavucontrol-qt or qasmixer"));
+  } else {
+    EXPECT_TRUE(platform::shell::mixerCandidates().contains(QFileInfo(shell.requests[0]).fileName()));
+  }
 }
 
 TEST_F(RecordTest, PathTextHelpers) {
   struct Case {
     const char *path, *ext, *want;
   } cases[] = {
-      {"C:\\a.b\\song", "mp3", "C:\\a.mp3"}, {"song", "mp3", "mp3"}, {"/x/tune.mid", "wav", "/x/tune.wav"},
-      {"end.", "wav", "end.wav"},
+      // Only the file name's dot is the extension's; a name without one gets it added.
+      {"C:\\a.b\\song", "mp3", "C:\\a.b\\song.mp3"}, {"/a.b/song", "mp3", "/a.b/song.mp3"}, {"song", "mp3", "song.mp3"},
+      {"/x/tune.mid", "wav", "/x/tune.wav"}, {"end.", "wav", "end.wav"}, {"", "wav", ".wav"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ModWave::ChangeExtension(QString::fromLatin1(c.path), QString::fromLatin1(c.ext)), QString::fromLatin1(c.want));

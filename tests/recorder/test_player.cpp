@@ -1,0 +1,209 @@
+// The recorder's file player and file commands: the commands sent, the status texts and the
+// progress of a real play, pause and stop, opening by file type, and renaming.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+#include <functional>
+
+#include "core/Form1.h"
+#include "tests/recorder/recorder_fixture.h"
+
+using namespace Module1;
+
+class PlayerTest : public RecorderTest {
+ protected:
+  // Runs fn once the player is playing, from inside its loop.
+  void whilePlaying(int afterMs, std::function<void()> fn) {
+    QTimer::singleShot(afterMs, r, [fn] { fn(); });
+  }
+};
+
+TEST_F(PlayerTest, PlaysAWavToItsEndWithProgress) {
+  const QString wav = tempPath(QStringLiteral("one second.wav"));
+  writeTone(wav, 44100, 2, 44100);
+  r->Text6->SetText(wav);
+  QStringList percents;
+  auto* probe = new QTimer(r);
+  QObject::connect(probe, &QTimer::timeout, r, [&] { percents << r->Status->Caption(); });
+  probe->start(50);
+  r->Cmd2_Click(1);
+  probe->stop();
+  ASSERT_FALSE(trace.isEmpty());
+  EXPECT_TRUE(trace[0].startsWith(QStringLiteral("open \"") + wav + QStringLiteral("\" type MPEGVideo Alias audiomp3 parent ")));
+  EXPECT_TRUE(trace[0].endsWith(QStringLiteral(" Style 1073741824")));
+  EXPECT_TRUE(trace.contains(QStringLiteral("play audiomp3 from 0 to 25"))) << trace.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(trace.mid(trace.size() - 2), (QStringList{QStringLiteral("Stop audiomp3"), QStringLiteral("Close audiomp3")}));
+  const QStringList log = logTexts();
+  EXPECT_EQ(log.mid(0, 2), (QStringList{QStringLiteral("File Opened"), QStringLiteral("Playing")}));
+  EXPECT_EQ(log.mid(log.size() - 2), (QStringList{QStringLiteral("Music Stopped"), QStringLiteral("Music File closed.")}));
+  EXPECT_EQ(r->MediaFrames, QStringLiteral("25"));
+  EXPECT_EQ(r->MediaFps, QStringLiteral("25"));
+  EXPECT_EQ(r->lblTime->Caption(), QStringLiteral(":"));
+  EXPECT_EQ(r->PlayerStopped, -1);
+  EXPECT_TRUE(percents.filter(QRegularExpression(QStringLiteral("^[1-9][0-9]? %$"))).size() > 0) << percents.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(r->Status->Caption().isEmpty());
+}
+
+TEST_F(PlayerTest, PauseResumeAndStopDuringAPlay) {
+  const QString wav = tempPath(QStringLiteral("long.wav"));
+  writeTone(wav, 44100, 2, 44100 * 20);
+  r->Text6->SetText(wav);
+  QStringList seen;
+  QString pausedAt, laterAt;
+  whilePlaying(150, [&] {
+    r->Cmd2_Click(2);
+    seen << r->Erbox->Caption();
+    pausedAt = r->PlayPosition;
+  });
+  whilePlaying(700, [&] {
+    laterAt = r->PlayPosition;
+    r->Cmd2_Click(2);
+    seen << r->Erbox->Caption();
+  });
+  whilePlaying(1200, [&] { r->Cmd2_Click(3); });
+  r->Cmd2_Click(1);
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("Paused"), QStringLiteral("Playing")}));
+  EXPECT_EQ(pausedAt.toInt(), laterAt.toInt()) << "a paused play does not move";
+  EXPECT_EQ(StopRequest, 0);
+  const QStringList log = logTexts();
+  EXPECT_TRUE(log.contains(QStringLiteral("Music Stopped")));
+  EXPECT_TRUE(log.contains(QStringLiteral("Music File closed.")));
+  // The loop found the device gone and ended with a timed entry.
+  EXPECT_EQ(log.last(), QStringLiteral("Music File closed."));
+  EXPECT_EQ(trace.filter(QStringLiteral("Close audiomp3")).size(), 1);
+  EXPECT_EQ(platform::mci::openDeviceCount(), 0);
+}
+
+TEST_F(PlayerTest, UnloadDuringAPlayEndsItsLoop) {
+  const QString wav = tempPath(QStringLiteral("long.wav"));
+  writeTone(wav, 44100, 2, 44100 * 20);
+  r->Text6->SetText(wav);
+  whilePlaying(200, [] { Record::unloadForm(); });
+  r->Cmd2_Click(1);
+  EXPECT_FALSE(Record::isLoaded());
+  EXPECT_EQ(platform::mci::openDeviceCount(), 0);
+}
+
+TEST_F(PlayerTest, EmptyAndMissingMediaShowNoProgress) {
+  const QString empty = tempPath(QStringLiteral("empty.wav"));
+  writeTone(empty, 44100, 2, 0);
+  r->Text6->SetText(empty);
+  r->Cmd2_Click(1);
+  EXPECT_TRUE(r->Status->Caption().isEmpty());
+  EXPECT_EQ(r->lblTime->Caption(), QStringLiteral(":"));
+  EXPECT_EQ(platform::mci::openDeviceCount(), 0);
+  // A file that does not exist: nothing is sent.
+  trace.clear();
+  r->Text6->SetText(tempPath(QStringLiteral("nothing.mp3")));
+  r->Cmd2_Click(1);
+  EXPECT_TRUE(trace.isEmpty());
+  // A file the device cannot open: both messages, and the player counts as stopped.
+  const QString junk = tempPath(QStringLiteral("junk.mp3"));
+  writeFile(junk, QByteArray(100, 'j'));
+  r->Text6->SetText(junk);
+  r->Cmd2_Click(1);
+  const QStringList log = logTexts();
+  EXPECT_TRUE(log.contains(QStringLiteral("Error: Can't open this file. Try another file.")));
+  EXPECT_EQ(log.last(), QStringLiteral("Error: Can't play this file. Try another file."));
+  EXPECT_EQ(r->PlayerStopped, -1);
+}
+
+TEST_F(PlayerTest, OpenFileChoosesTheSourceByType) {
+  const QString sng = tempPath(QStringLiteral("song.sng"));
+  QFile::copy(dataPath(QStringLiteral("small_full.sng")), sng);
+  const QString mp3 = tempPath(QStringLiteral("x.mp3"));
+  writeFile(mp3, "x");
+  f1->ClearNoteArrays();
+  prompts->fileAnswers.push_back({sng, 1});
+  r->Cmd2_Click(0);
+  EXPECT_EQ(prompts->log.back().dialog.title, QStringLiteral("Open File"));
+  EXPECT_EQ(r->Text6->Text(), sng);
+  EXPECT_TRUE(r->Optsourcesng->Value());
+  bool notes = false;
+  for (int c = 0; c <= 1000 && !notes; ++c)
+    for (int t = 0; t < TrackCount && !notes; ++t) notes = IsNoteStart(NoteArray.get(t, c));
+  EXPECT_TRUE(notes) << "the score is in the composer";
+  EXPECT_EQ(dev->log.back().kind, QStringLiteral("close"));
+  prompts->fileAnswers.push_back({mp3, 1});
+  r->Cmd2_Click(0);
+  EXPECT_TRUE(r->Optsourcemid->Value());
+  EXPECT_EQ(r->Text6->Text(), mp3);
+  // Cancelled: nothing changes.
+  r->Cmd2_Click(0);
+  EXPECT_EQ(r->Text6->Text(), mp3);
+}
+
+TEST_F(PlayerTest, RenameFile) {
+  const QDir other(tempPath(QStringLiteral("other")));
+  QDir().mkpath(other.path());
+  struct Case {
+    const char* name;
+    const char* source;  // in the test folder
+    const char* typed;   // the Save As answer in "other"; nullptr: cancelled; "=": the source itself
+    const char* status;  // %1 the source path, %2 the target
+    const char* target;  // where the file ends, in "other"; nullptr: it stays
+  } cases[] = {
+      {"typed name gets the extension", "x.wav", "y", "%1 has been Renamed", "y.wav"},
+      {"other extension is replaced", "a.mp3", "name.txt", "%1 has been Renamed", "name.mp3"},
+      {"onto an existing file", "b.mid", "taken.mid", "%1 has been Renamed", "taken.mid"},
+      {"cancelled", "c.wav", nullptr, "Can't use the name .wav", nullptr},
+      {"the file itself", "d.wav", "=", "Cancelled", nullptr},
+      {"a folder that does not exist", "e.wav", "missing/e.wav", "Can't rename %1 to %2", nullptr},
+      {"unknown type", "f.txt", "g", "Cancelled", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString source = tempPath(QString::fromLatin1(c.source));
+    writeFile(source, c.source);
+    writeFile(other.filePath(QStringLiteral("taken.mid")), "old");
+    QString typed;
+    if (c.typed) typed = QLatin1String(c.typed) == QLatin1String("=") ? source : other.filePath(QString::fromLatin1(c.typed));
+    prompts->fileAnswers.push_back({typed, 1});
+    r->Text6->SetText(source);
+    r->Cmd2_Click(4);
+    const QString target = c.target ? other.filePath(QString::fromLatin1(c.target)) : QString();
+    const QString status = QString::fromLatin1(c.status).replace(QStringLiteral("%1"), source).replace(QStringLiteral("%2"), typed);
+    EXPECT_TRUE(r->Erbox->Caption().startsWith(status))
+        << r->Erbox->Caption().toStdString();
+    if (c.target) {
+      EXPECT_FALSE(QFileInfo::exists(source));
+      EXPECT_EQ(readFile(target), QByteArray(c.source));
+      EXPECT_EQ(r->Text6->Text(), target);
+    } else {
+      EXPECT_EQ(readFile(source), QByteArray(c.source));
+    }
+  }
+  r->Text6->SetText(tempPath(QStringLiteral("none.wav")));
+  r->Cmd2_Click(4);
+  EXPECT_EQ(r->Erbox->Caption(), QStringLiteral("Invalid source file"));
+}
+
+// Pictures of the recorder's two tabs, idle and while a recording runs (the longest status line).
+TEST_F(PlayerTest, DISABLED_RecorderScreens) {
+  const QString dirName = qEnvironmentVariable("MELLORA_SCREENSHOT_DIR");
+  if (dirName.isEmpty()) GTEST_SKIP() << "MELLORA_SCREENSHOT_DIR not set";
+  r->Show();
+  auto shot = [&](const QString& name) {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(r->grab().save(dirName + QLatin1Char('/') + name + QStringLiteral(".png")));
+  };
+  r->Text6->SetText(QStringLiteral("/home/someone/.local/share/Mellora J4/Songs/12345.wav"));
+  r->SetStatus(QStringLiteral("Recording to a Temp file: \n/home/someone/.local/share/Mellora J4/Songs/12345.wav"));
+  r->lblTime->SetCaption(QStringLiteral("01:23"));
+  r->lblKhz->SetCaption(QStringLiteral("44"));
+  r->lblmode->SetCaption(QStringLiteral("stereo"));
+  r->lblbitrate->SetCaption(QStringLiteral("224"));
+  shot(QStringLiteral("recorder_idle"));
+  r->DisableRecording();
+  r->Label8->SetCaption(QStringLiteral("Recording"));
+  r->Status->SetCaption(QStringLiteral("45 %"));
+  r->L2->resize(r->P2->width() * 45 / 100, r->L2->height());
+  r->SetStatus(QStringLiteral("The MIDI output \"Port 2\" is an external device: the recorder cannot hear it, so this "
+                              "recording will be silent. Choose the built-in synthesizer to record it."));
+  shot(QStringLiteral("recorder_recording"));
+  r->EnableRecording();
+  r->SSTab1->setCurrentIndex(1);
+  shot(QStringLiteral("recorder_preferences"));
+}
