@@ -15,7 +15,7 @@ constexpr int32_t kDarkRed = 0x80;
 constexpr int kClickNotes[4] = {54, 64, 70, 72};
 const char* const kPushStyle =
     "QCheckBox, QRadioButton { background: rgb(224, 224, 224); border: 1px solid rgb(120, 120, 120);"
-    " border-radius: 3px; padding: 1px 2px; }"
+    " border-radius: 3px; padding: 0px; }"
     "QCheckBox:checked, QRadioButton:checked { background: rgb(150, 190, 235); border: 1px solid rgb(17, 80, 160); }"
     "QCheckBox::indicator, QRadioButton::indicator { width: 0px; height: 0px; }";
 }  // namespace
@@ -28,13 +28,13 @@ void frmsynth::createMetronome() {
   chkRunning->setText(QStringLiteral("Metronome"));
   chkRunning->setToolTip(QStringLiteral("Metronome On/Off"));
   chkRunning->setStyleSheet(QString::fromLatin1(kPushStyle));
-  chkRunning->setGeometry(6, 36, 76, 20);
+  chkRunning->setGeometry(6, 36, 84, 20);
   chkRunning->Click = [this] { chkRunning_Click(); };
   Check9 = new platform::CheckBox(Frame7);
   Check9->setObjectName(QStringLiteral("Check9"));
   Check9->setText(QStringLiteral("Tone"));
   Check9->setStyleSheet(QString::fromLatin1(kPushStyle));
-  Check9->setGeometry(86, 36, 44, 20);
+  Check9->setGeometry(94, 36, 48, 20);
   auto* presets = new QWidget(Frame7);  // the option buttons' own group
   presets->setGeometry(6, 60, 200, 22);
   static const char* const caps[5] = {"30", "60", "120", "180", "240"};
@@ -44,7 +44,7 @@ void frmsynth::createMetronome() {
     o->setText(QString::fromLatin1(caps[i]));
     if (i < 4) o->setToolTip(QStringLiteral("%1 beats per minute").arg(QString::fromLatin1(caps[i])));
     o->setStyleSheet(QString::fromLatin1(kPushStyle));
-    o->setGeometry(i * 32, 0, 30, 20);
+    o->setGeometry(i * 38, 0, 36, 20);
     o->Click = [this, i] { Optbeat_Click(static_cast<int16_t>(i)); };
     Optbeat[static_cast<size_t>(i)] = o;
   }

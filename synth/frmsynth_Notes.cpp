@@ -1,5 +1,6 @@
 // The piano keys' sound: notes, chords, strums, releases and the panic bar.
 #include <QString>
+#include <algorithm>
 #include <array>
 
 #include "core/Module1.h"
@@ -24,7 +25,26 @@ int32_t frmsynth::OwnColor(int i) const {
 void frmsynth::PaintKey(int i, int32_t color) {
   if (i < 0 || i >= KeyCount) return;
   const auto idx = static_cast<size_t>(i);
-  CmdKey[idx]->SetBackColor(color);
+  platform::PictureBox* k = CmdKey[idx];
+  k->SetBackColor(color);
+  // Outlines tell the keys apart: the white keys' edges and feet, the black keys' rim; the part
+  // below the panel's edge is hidden, so the foot is drawn where the key is seen to end.
+  const int w = k->width();
+  int h = k->height();
+  if (QWidget* panel = k->parentWidget()) h = std::min(h, panel->height() - k->y());
+  if (w > 2 && h > 2) {
+    const bool white = OwnColor(i) == kWhite;
+    const int32_t rim = white ? platform::RGB(70, 70, 70) : platform::RGB(30, 30, 30);
+    k->Box(0, 0, static_cast<float>(w - 1), static_cast<float>(h - 1), rim, false);
+    if (color == kRed) {
+      // Pressed: a darker top edge, as if the key went down.
+      k->Box(1, 1, static_cast<float>(w - 2), 3, platform::RGB(150, 0, 0), true);
+    } else if (white) {
+      k->Box(1, static_cast<float>(h - 5), static_cast<float>(w - 2), static_cast<float>(h - 2), platform::RGB(220, 220, 220), true);
+    } else {
+      k->Box(2, static_cast<float>(h - 7), static_cast<float>(w - 3), static_cast<float>(h - 3), platform::RGB(70, 70, 70), true);
+    }
+  }
   QPalette p = NoteX[idx]->palette();
   p.setColor(QPalette::Base, platform::toQColor(color));
   p.setColor(QPalette::Window, platform::toQColor(color));

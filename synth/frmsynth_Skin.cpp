@@ -287,7 +287,7 @@ void frmsynth::createLowerPanel() {
   Label8->setObjectName(QStringLiteral("Label8"));
   Label8->SetCaption(QStringLiteral("OFF"));
   Label8->setText(Label8->Caption());
-  Label8->move(290, 6);
+  Label8->move(310, 6);
   List1 = list(Frame9, "List1");
   List3 = list(Frame9, "List3");
   List4 = list(Frame9, "List4");
@@ -343,7 +343,15 @@ void frmsynth::PlaceBox(int i, const KeyPlace& b) {
   if (g.width < 0) g.width = BoxGeom[idx].width;
   BoxGeom[idx] = g;
   // Key tops are cut off above the panel; the panel shows from its top edge down.
-  NoteX[idx]->setGeometry(px(g.left), px(g.top), std::max(0, px(g.width)), px(g.height));
+  QRect r(px(g.left), px(g.top), std::max(0, px(g.width)), px(g.height));
+  if (isBlackKey(i)) {
+    // On screen a black key's letter stays on its key: as wide as the key, ending at its foot.
+    const QRect key = CmdKey[idx]->geometry();
+    r.setLeft(key.left());
+    r.setWidth(std::max(0, key.width()));
+    if (r.bottom() > key.bottom() - 1) r.moveBottom(key.bottom() - 1);
+  }
+  NoteX[idx]->setGeometry(r);
 }
 
 void frmsynth::LayoutKeys(float Scale) {
@@ -362,6 +370,7 @@ void frmsynth::LayoutKeys(float Scale) {
       k = {p.left + p.width - 15, -15, W, 1800};
     }
     PlaceKey(i, k);
+    PaintKey(i, CmdKey[idx]->BackColor());  // the key's look follows its new size
     const KeyPlace& placed = KeyGeom[idx];
     if (isBlackKey(i)) PlaceBox(i, {placed.left, 600, W - 30, 240});
     else PlaceBox(i, {placed.left + 15, 1125, W - 30, 240});

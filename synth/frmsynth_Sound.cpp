@@ -154,7 +154,7 @@ void frmsynth::createSoundPanel() {
   Label11 = readout(Frame7, "Label11", "127", 256, 54, 32);
   auto* effects = new QWidget(Frame7);
   effects->setObjectName(QStringLiteral("EffectSliders"));
-  effects->setGeometry(330, 0, 200, 80);
+  effects->setGeometry(326, 0, 212, 80);
   struct Effect {
     int id;
     const char* caption;
@@ -163,10 +163,10 @@ void frmsynth::createSoundPanel() {
     platform::Label** into;
     int width;
   };
-  const Effect fx[4] = {{SlMod, " Modulation", "LMod", "000", &LMod, 62},
-                        {SlPan, "Pan", "LPan", "00", &LPan, 42},
-                        {SlReverb, "Reverb", "LReverb", "000", &LReverb, 48},
-                        {SlChorus, "Chorus", "LChorus", "000", &LChorus, 48}};
+  const Effect fx[4] = {{SlMod, " Modulation", "LMod", "000", &LMod, 72},
+                        {SlPan, "Pan", "LPan", "00", &LPan, 38},
+                        {SlReverb, "Reverb", "LReverb", "000", &LReverb, 50},
+                        {SlChorus, "Chorus", "LChorus", "000", &LChorus, 50}};
   int fxX = 0;
   for (const Effect& e : fx) {
     caption(effects, QString::fromLatin1(e.caption), fxX, 0, e.width)->setAlignment(Qt::AlignCenter);
@@ -243,16 +243,16 @@ void frmsynth::createSoundPanel() {
   caption(Frame9, QStringLiteral("Pauses"), 6, 36);
   makeSlider(SlPauses, Frame9, 6, 54);
   caption(Frame9, QStringLiteral("< ||||"), 6, 66);
-  caption(Frame9, QStringLiteral("| | | >"), 40, 66);
+  caption(Frame9, QStringLiteral("| | | >"), 46, 66);
   auto* fileBox = new QGroupBox(QStringLiteral("File Saving Options"), Frame9);
-  fileBox->setGeometry(86, 0, 190, 84);
+  fileBox->setGeometry(104, 0, 196, 84);
   caption(fileBox, QStringLiteral("Tempo"), 8, 16);
   makeSlider(SlTempo, fileBox, 8, 34);
   Text8 = shown(fileBox, "Text8", "200", 8, 50, 40);
   caption(fileBox, QStringLiteral("Compression"), 100, 16);
   makeSlider(SlFileSpeed, fileBox, 100, 34);
   caption(fileBox, QStringLiteral("< ||||"), 100, 50);
-  caption(fileBox, QStringLiteral("| | | >"), 134, 50);
+  caption(fileBox, QStringLiteral("| | | >"), 140, 50);
   Text2 = text(Frame9, "Text2", "10");
   Text11 = text(Frame9, "Text11", "13");
   Text12 = text(Frame9, "Text12", "2.5");

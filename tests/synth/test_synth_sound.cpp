@@ -9,6 +9,7 @@
 
 #include "frame/FrmInst.h"
 #include "platform/Clock.h"
+#include "platform/Windowing.h"
 #include "tests/synth/SynthFixture.h"
 
 namespace {
@@ -272,4 +273,32 @@ TEST_F(MetronomeTest, TimerFiresInsideAnotherLoopsPumping) {
   while (dev->messages().empty() && real.elapsed() < 2000) platform::DoEvents();
   EXPECT_EQ(take(), (std::vector<uint32_t>{0x488E, 0x7F369E}));
   f->chkRunning->SetValue(0);
+}
+
+// Not a check: pictures of the window for a person to look at (tests/screenshots/synth_window.sh).
+TEST_F(SynthTest, DISABLED_WindowScreens) {
+  const QString dirName = qEnvironmentVariable("MELLORA_SCREENSHOT_DIR");
+  if (dirName.isEmpty()) GTEST_SKIP() << "MELLORA_SCREENSHOT_DIR not set";
+  const QString tag = qEnvironmentVariable("MELLORA_SCREENSHOT_TAG");
+  ModSynth::OpenSynthesizer();
+  frmsynth* f = frmsynth::instance();
+  // The design size, as a first opening on a small screen would give it.
+  f->Move(1500, 1500, 9105, 5265);
+  f->Form_Resize();
+  f->Check8->SetValue(1);
+  f->Text4->SetText(QStringLiteral("1"));
+  int16_t k = 12;
+  f->NoteDown3(k);
+  static const char* const names[4] = {"setup", "compose", "sound1", "sound2"};
+  for (int tab = 0; tab < 4; ++tab) {
+    f->SSTab1->setCurrentIndex(tab);
+    if (tab == 2) f->Picmetro->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(f->grab().save(QStringLiteral("%1/synth_%2_%3.png").arg(dirName, tag, QString::fromLatin1(names[tab]))));
+  }
+  // The window as first opened on this screen.
+  f->Move(100, 200, platform::screenArea(f).width() * 15 - 200, platform::screenArea(f).height() * 15 - 400);
+  f->Form_Resize();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(f->grab().save(QStringLiteral("%1/synth_%2_full.png").arg(dirName, tag)));
 }
