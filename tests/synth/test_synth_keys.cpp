@@ -3,10 +3,14 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QWindow>
 
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Windowing.h"
+#include "recorder/Record.h"
 #include "synth/KeyScheme.h"
 #include "tests/synth/SynthFixture.h"
 
@@ -260,4 +264,47 @@ TEST_F(SynthKeysTest, SchemeSavedOpenedAndLoadedAgainAtNextStart) {
   frmsynth* again = frmsynth::instance();
   EXPECT_EQ(again->NoteX[0]->Text(), QStringLiteral("Y"));
   EXPECT_EQ(again->Label3->Caption(), QStringLiteral("other.key"));
+}
+
+TEST_F(SynthKeysTest, MouseNotesFrameSilencingAndRecorderButton) {
+  frmsynth* f = shown();
+  // The mouse's note goes out at the press and its release silences that note, not a
+  // computer key's pressed meanwhile.
+  QTest::mousePress(f->CmdKey[2], Qt::LeftButton, {}, QPoint(5, 60));
+  EXPECT_EQ(take(), (std::vector<uint32_t>{on(38)}));
+  press(f, Qt::Key_Z, kZ, QStringLiteral("z"));
+  take();
+  QTest::mouseRelease(f->CmdKey[2], Qt::LeftButton, {}, QPoint(5, 60));
+  EXPECT_EQ(take(), (std::vector<uint32_t>{off(38)}));
+  release(f, Qt::Key_Z, kZ, QStringLiteral("z"));
+  EXPECT_EQ(take(), (std::vector<uint32_t>{off(36)}));
+
+  // Moving across the keyboard's frame (under its background image) silences every note; a
+  // move over the tab control hides the panic bar's text again.
+  const QPoint frame = f->Picture5->mapTo(f, QPoint(f->Picture5->width() - 6, f->Picture5->height() / 2));
+  ASSERT_EQ(f->childAt(frame), f->Picture5);
+  QTest::mouseMove(f->windowHandle(), frame);
+  EXPECT_EQ(take(), (std::vector<uint32_t>{kReset}));
+  f->Label4_MouseMove(0, 0, 0, 0);
+  EXPECT_NE(f->Label4->styleSheet().indexOf(QStringLiteral("128, 255, 255")), -1);
+  QTest::mouseMove(f->windowHandle(), f->SSTab1->tabBar()->mapTo(f, QPoint(5, f->SSTab1->tabBar()->height() - 4)));
+  EXPECT_EQ(f->Label4->styleSheet().indexOf(QStringLiteral("128, 255, 255")), -1);
+
+  // "Recording Toolbar": the recorder opens with only its keyboard source.
+  f->Cmd2_Click(5);
+  ASSERT_TRUE(Record::isLoaded());
+  Record* r = Record::instance();
+  EXPECT_TRUE(r->Optsourcekeyboard->isEnabled());
+  EXPECT_TRUE(r->Optsourcekeyboard->Value());
+  EXPECT_FALSE(r->Optsourcesng->isEnabled());
+  EXPECT_FALSE(r->Optsourcemid->isEnabled());
+}
+
+TEST_F(SynthTest, HugeStoredGeometryReadsAsTheDefault) {
+  store(QStringLiteral("formS width"), QStringLiteral("99999999999"));
+  store(QStringLiteral("formS left"), QStringLiteral("-99999999"));
+  frmsynth* f = frmsynth::instance();
+  const QRect s = platform::screenArea(f);
+  EXPECT_EQ(f->Width(), (s.width() * 15 - 200) / 15 * 15);
+  EXPECT_EQ(f->Left(), 100 / 15 * 15);
 }
