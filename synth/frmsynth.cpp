@@ -139,6 +139,7 @@ void frmsynth::Form_Unload(int16_t& Cancel) {
   (void)Cancel;
   hide();
   if (LoadFailed) return;
+  cMetronome1->StopMetronome();  // no click after the end
   midiOutReset(Module1::MidiOutHandle);
   Module1::CloseMidiOut();
   save("formS left", Left());

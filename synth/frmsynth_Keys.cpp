@@ -59,10 +59,11 @@ bool frmsynth::previewKey(QKeyEvent* e) {
   const int code = KeyScheme::VirtualKey(e->nativeScanCode(), e->key(), e->modifiers());
   if (e->type() == QEvent::KeyPress) {
     if (code > 0) Form_KeyDown(static_cast<int16_t>(code), shift);
-    // Each character the key types follows its key press, in the system's code page.
+    // Each character the key types follows its key press, in the system's code page (Tab moves
+    // the focus and types nothing).
     if (isLoaded())
       for (QChar c : e->text())
-        if (c.unicode() >= 32) Form_KeyPress(static_cast<int16_t>(KeyScheme::CodeOfChar(c)));
+        if (c != QLatin1Char('\t')) Form_KeyPress(static_cast<int16_t>(KeyScheme::CodeOfChar(c)));
   } else if (e->type() == QEvent::KeyRelease) {
     // The display server repeats a held key as release/press pairs: only the real release counts.
     if (e->isAutoRepeat()) return false;

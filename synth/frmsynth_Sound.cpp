@@ -456,7 +456,7 @@ void frmsynth::Check10_Click() {
     Check2->SetValue(0);
     Check8->SetValue(0);
   }
-  Picture3->setFocus();
+  if (isVisible()) Picture3->setFocus();
 }
 
 void frmsynth::Check2_Click() {
@@ -464,7 +464,7 @@ void frmsynth::Check2_Click() {
     Check10->SetValue(0);
     Check8->SetValue(0);
   }
-  Picture3->setFocus();
+  if (isVisible()) Picture3->setFocus();
 }
 
 void frmsynth::Check8_Click() {
@@ -472,7 +472,7 @@ void frmsynth::Check8_Click() {
     Check10->SetValue(0);
     Check2->SetValue(0);
   }
-  Picture3->setFocus();
+  if (isVisible()) Picture3->setFocus();
 }
 
 void frmsynth::FillDeviceList() {
@@ -508,7 +508,8 @@ void frmsynth::Combo1_Click() {
   platform::saveSetting(QStringLiteral("Devices"), QString::number(MidiDeviceId));
   OpenDevice(true);
   if (!Module1::MelodyInstrumentName.isEmpty()) applyMelodyInstrument();
-  Command5->setFocus();
+  // A hidden window (its load) gives no focus: the keys then reach the window, not "Select".
+  if (isVisible()) Command5->setFocus();
 }
 
 void frmsynth::Form_Activate() {

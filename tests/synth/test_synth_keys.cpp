@@ -147,6 +147,12 @@ TEST_F(SynthKeysTest, ReleaseSilencesWhatThePressSoundedAndStopsItsStrum) {
                              [f] { release(f, Qt::Key_Z, kZ, QStringLiteral("z")); });
   press(f, Qt::Key_Z, kZ, QStringLiteral("z"));
   EXPECT_EQ(take(), (std::vector<uint32_t>{on(36), on(48), on(43), off(36), off(36), off(40), off(43), off(48)}));
+
+  // A key pressed during a strum strums at once; the first strum then goes on with its own notes.
+  platform::virtualclock::at(platform::virtualclock::now() + 0.005,
+                             [f] { press(f, Qt::Key_X, 53, QStringLiteral("x")); });
+  press(f, Qt::Key_Z, kZ, QStringLiteral("z"));
+  EXPECT_EQ(take(), (std::vector<uint32_t>{on(36), on(48), on(38), on(50), on(45), on(42), on(38), on(43), on(40), on(36)}));
 }
 
 TEST_F(SynthKeysTest, LetterBoxesPassPressesUntilEditModeAndKeepItOverLayouts) {
