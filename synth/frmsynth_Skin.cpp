@@ -230,6 +230,10 @@ void frmsynth::createLowerPanel() {
   Picture2 = new platform::PictureBox(this);
   Picture2->setObjectName(QStringLiteral("Picture2"));
   Picture2->setGeometry(px(285), px(2880), px(8460), px(2205));
+  // The lower panel's own background behaves as its background picture: a move over it hides the
+  // panic bar's text again.
+  Picture2->setMouseTracking(true);
+  Picture2->MouseMove = [this](int b, int s, float x, float y) { Image1_MouseMove(b, s, x, y); };
   SSTab1 = new QTabWidget(Picture2);
   SSTab1->setObjectName(QStringLiteral("SSTab1"));
   SSTab1->move(px(90), px(150));

@@ -295,6 +295,9 @@ TEST_F(SynthKeysTest, MouseNotesFrameSilencingAndRecorderButton) {
   EXPECT_NE(f->Label4->styleSheet().indexOf(QStringLiteral("128, 255, 255")), -1);
   QTest::mouseMove(f->windowHandle(), f->SSTab1->tabBar()->mapTo(f, QPoint(5, f->SSTab1->tabBar()->height() - 4)));
   EXPECT_EQ(f->Label4->styleSheet().indexOf(QStringLiteral("128, 255, 255")), -1);
+  f->Label4_MouseMove(0, 0, 0, 0);
+  QTest::mouseMove(f->windowHandle(), f->Picture2->mapTo(f, QPoint(f->Picture2->width() - 3, f->Picture2->height() - 3)));
+  EXPECT_EQ(f->Label4->styleSheet().indexOf(QStringLiteral("128, 255, 255")), -1);
 
   // "Recording Toolbar": the recorder opens with only its keyboard source.
   f->Cmd2_Click(5);
