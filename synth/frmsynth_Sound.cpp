@@ -193,7 +193,6 @@ void frmsynth::createSoundPanel() {
   Chkstrum->setStyleSheet(QString::fromLatin1(kPushStyle));
   Chkstrum->setGeometry(204, 54, 56, 20);
   LblInstrument = readout(Frame2, "LblInstrument", "Nylon Guitar", 300, 16, 150);
-  caption(Frame2, QStringLiteral("Instrument"), 300, 0);
   LblInstrument->Change = nullptr;
   LblInstrument->DblClick = [this] { LblInstrument_DblClick(); };
   Command5 = new platform::CommandButton(Frame2);
