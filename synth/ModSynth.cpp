@@ -42,7 +42,7 @@ QString SelectChordName(int16_t type) {
 bool MidiOutPresent() {
   MidiOutDeviceCount = midiOutGetNumDevs();
   if (MidiOutDeviceCount == 0) {
-    MsgBox(QStringLiteral("Unable to detect any midi output devices.\n\nTerminating..."), vbCritical,
+    MsgBox(QStringLiteral("Unable to detect any midi output devices.\r\n\r\nTerminating..."), vbCritical,
            QStringLiteral("Mellora J4 - Error"));
     return false;
   }

@@ -12,28 +12,16 @@
 #include "frame/Modwindow.h"
 #include "platform/MidiOut.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "platform/Windowing.h"
 #include "recorder/Record.h"
 #include "synth/ModSynth.h"
 
 namespace {
-constexpr uint32_t kGreeting = 0xC9;  // program change 0 on the percussion channel
 constexpr int kPanelDeltaPx = 133;    // the lower panel's height, 2000 twips to the nearest pixel
 
-QString setting(const QString& key, const QString& def) {
-  return GetSetting(Module1::AppName, Module1::Section, key, def);
-}
-void save(const QString& key, const QString& value) { SaveSetting(Module1::AppName, Module1::Section, key, value); }
-
-// A stored number as the settings hold it; nullopt when the text is not one (that statement is
-// then skipped).
-std::optional<double> number(const QString& text) {
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
+void save(const char* key, int value) { platform::saveSetting(QString::fromLatin1(key), QString::number(value)); }
 }  // namespace
 
 frmsynth::frmsynth() : platform::Form(nullptr, Qt::Window | Qt::FramelessWindowHint) {
@@ -48,19 +36,7 @@ frmsynth::frmsynth() : platform::Form(nullptr, Qt::Window | Qt::FramelessWindowH
   createKeyboard();
   createLowerPanel();
   createTitleAndFrame();
-}
-
-int frmsynth::StrumThumbOffset() const { return LblStrumPtr ? LblStrumPtr->x() * 15 : 0; }
-
-void frmsynth::openOutputFromSetting() {
-  midiOutClose(Module1::MidiOutHandle);
-  MidiOpenResult = midiOutOpen(Module1::MidiOutHandle, MidiDeviceId);
-  if (MidiOpenResult != MMSYSERR_NOERROR) {
-    midiOutClose(Module1::MidiOutHandle);
-    if (MidiDeviceId < INT32_MAX) midiOutOpen(Module1::MidiOutHandle, MidiDeviceId + 1);
-    return;
-  }
-  midiOutShortMsg(Module1::MidiOutHandle, kGreeting);
+  CreateComposerControls();
 }
 
 void frmsynth::Form_Load() {
@@ -75,13 +51,10 @@ void frmsynth::Form_Load() {
   Module1::DefaultFolder = Module1::SongsFolder;
   Module1::OpenFolder = Module1::SongsFolder;
   Module1::SaveFolder = Module1::SongsFolder;
-  // Key preview: the window's own key handlers see every key (computer-key playing).
-  const std::optional<double> dev = number(setting(QStringLiteral("Devices"), QStringLiteral("-1")));
-  if (!dev || *dev < INT32_MIN || *dev > INT32_MAX) {
-    LoadFailed = true;
-    return;
-  }
-  MidiDeviceId = static_cast<int32_t>(modGeneral::RoundHalfEven(*dev));
+  // Key preview: the window's key handlers see every key first (installed with the window).
+  // A stored device that is no number opens the default device.
+  MidiDeviceId = static_cast<int32_t>(
+      modGeneral::RoundHalfEven(platform::settingNumber(QStringLiteral("Devices")).value_or(-1)));
   openOutputFromSetting();
 
   // From here on a step that fails is skipped.
@@ -107,6 +80,7 @@ void frmsynth::Form_Load() {
       PlaceKey(i, k);
       PlaceBox(i, b);
       RestoreKey(i);
+      SetBoxEnabled(i, false);
     }
   }
   const KeyPlace& last = KeyGeom[KeyCount - 1];
@@ -116,31 +90,32 @@ void frmsynth::Form_Load() {
   FillDeviceList();
   ModSynth::CentreForm(this);
   InitChannelSettings();
-  const QString keyfile = setting(QStringLiteral("keyfile"), QStringLiteral("None"));
+  const QString keyfile = platform::settingText(QStringLiteral("keyfile"));
   if (Module1::FileExists(keyfile) && keyfile.right(4) == QStringLiteral(".key")) OpenKeyScheme(keyfile);
   imgTitleMaxRestore->SetPicture(imgTitleMaximize->Picture());
   StopWatchSlot = mStopWatch::NewWatch();
 
   const QRect scr = platform::screenArea(this);
   const int sw = scr.width() * 15, sh = scr.height() * 15;
-  if (auto v = number(setting(QStringLiteral("formS width"), QString::number(sw - 200))))
+  // Stored geometry outside the screens' area reads as the default.
+  if (auto v = platform::settingNumber(QStringLiteral("formS width"), sw - 200.0))
     Move(Left(), Top(), static_cast<int>(std::lround(*v)), Height());
-  if (auto v = number(setting(QStringLiteral("formS Height"), QString::number(sh - 400))))
+  if (auto v = platform::settingNumber(QStringLiteral("formS Height"), sh - 400.0))
     Move(Left(), Top(), Width(), static_cast<int>(std::lround(*v)));
-  if (auto v = number(setting(QStringLiteral("formS left"), QStringLiteral("100"))))
+  if (auto v = platform::settingNumber(QStringLiteral("formS left")))
     Move(static_cast<int>(std::lround(*v)), Top());
-  if (auto v = number(setting(QStringLiteral("formS top"), QStringLiteral("200"))))
+  if (auto v = platform::settingNumber(QStringLiteral("formS top")))
     Move(Left(), static_cast<int>(std::lround(*v)));
   Module1::ShowPlayPosition =
-      platform::settingToBool(setting(QStringLiteral("Playing position"), QStringLiteral("True")), true) ? -1 : 0;
+      platform::settingFlag(QStringLiteral("Playing position"), Module1::ShowPlayPosition != 0) ? -1 : 0;
   if (static_cast<float>(0.3 * sw) > static_cast<float>(Width())) {
     Move(500, 500, sw - 1000, sh - 1000);
-    save(QStringLiteral("formS left"), QString::number(Left()));
-    save(QStringLiteral("formS top"), QString::number(Top()));
-    save(QStringLiteral("formS Width"), QString::number(Width()));
-    save(QStringLiteral("formS Height"), QString::number(Height()));
+    save("formS left", Left());
+    save("formS top", Top());
+    save("formS Width", Width());
+    save("formS Height", Height());
   }
-  if (auto v = number(setting(QStringLiteral("Volume"), QStringLiteral("127")))) {
+  if (auto v = platform::settingNumber(QStringLiteral("Volume"))) {
     // Only a valid data byte goes out as the channel volume.
     NoteVolume = static_cast<int16_t>(std::clamp(modGeneral::RoundHalfEven(*v), 0.0, 127.0));
     midiOutShortMsg(Module1::MidiOutHandle,
@@ -148,9 +123,9 @@ void frmsynth::Form_Load() {
   }
   Modwindow::LayoutEdges3D(this, -1);
   if (Module1::MelodyInstrumentName.isEmpty()) {
-    if (auto v = number(setting(QStringLiteral("Intrumentval"), QStringLiteral("24"))))
-      Module1::MelodyInstrument = static_cast<int16_t>(std::clamp(modGeneral::RoundHalfEven(*v), 0.0, 127.0));
-    Module1::MelodyInstrumentName = setting(QStringLiteral("Inst Name"), QStringLiteral("Nylon Guitar"));
+    if (auto v = platform::settingNumber(QStringLiteral("Intrumentval")))
+      Module1::MelodyInstrument = static_cast<int16_t>(modGeneral::RoundHalfEven(*v));
+    Module1::MelodyInstrumentName = platform::settingText(QStringLiteral("Inst Name"));
     midiOutShortMsg(Module1::MidiOutHandle, static_cast<uint32_t>(Module1::MelodyInstrument) * 256u + 0xC0u +
                                                 (static_cast<uint32_t>(ModSynth::SynthChannel) & 0x0Fu));
     LblInstrument->SetCaption(Module1::MelodyInstrumentName);
@@ -160,22 +135,21 @@ void frmsynth::Form_Load() {
   ResetColors();
 }
 
-void frmsynth::Form_Activate() {
-  if (LoadFailed) return;
-  openOutputFromSetting();
-}
-
 void frmsynth::Form_Unload(int16_t& Cancel) {
   (void)Cancel;
   hide();
   if (LoadFailed) return;
+  cMetronome1->StopMetronome();  // no click after the end
   midiOutReset(Module1::MidiOutHandle);
   Module1::CloseMidiOut();
-  save(QStringLiteral("formS left"), QString::number(Left()));
-  save(QStringLiteral("formS top"), QString::number(Top()));
-  save(QStringLiteral("formS Width"), QString::number(Width()));
-  save(QStringLiteral("formS Height"), QString::number(Height()));
-  save(QStringLiteral("keyfile"), platform::joinPath(platform::programFolder(), QStringLiteral("\\") + Label3->Caption()));
+  save("formS left", Left());
+  save("formS top", Top());
+  save("formS Width", Width());
+  save("formS Height", Height());
+  // The scheme loaded last, where it was read; with none, the design scheme's name.
+  platform::saveSetting(QStringLiteral("keyfile"),
+                        !KeySchemePath.isEmpty() ? KeySchemePath
+                                                 : platform::joinPath(platform::programFolder(), QStringLiteral("\\") + Label3->Caption()));
   // Every other window goes too, the main window included, which ends the program.
   platform::unloadOtherForms(this);
 }
@@ -193,9 +167,16 @@ void frmsynth::Cmd2_Click(int16_t Index) {
       if (Form1* f1 = Form1::instance()) f1->Show();
       break;
     case 5:
-      // The recorder's sources follow: "Keyboard" enabled and chosen, the score and file sources
-      // disabled, once the recorder has them.
-      if (Record* r = Record::instance()) r->Show();
+      if (Record* r = Record::instance()) {
+        r->Show();
+        // Only the keyboard can be recorded from here.
+        if (Record::isLoaded()) {
+          r->Optsourcekeyboard->setEnabled(true);
+          r->Optsourcekeyboard->SetValue(true);
+          r->Optsourcesng->setEnabled(false);
+          r->Optsourcemid->setEnabled(false);
+        }
+      }
       break;
     case 3: {
       const QString prog = platform::programFolder();
@@ -224,9 +205,3 @@ void frmsynth::CmdEdit_Click() {
   Form_Resize();
 }
 
-// Filled in by the sound panel, the computer keys and the metronome.
-void frmsynth::FillDeviceList() {}
-void frmsynth::Combo1_Click() {}
-void frmsynth::InitChannelSettings() {}
-void frmsynth::OpenKeyScheme(const QString& path) { (void)path; }
-void frmsynth::ResetColors() {}

@@ -1,16 +1,21 @@
 #pragma once
-// The keyboard window: 44 piano keys played from the mouse and the computer keys, chords and
-// strums, a toolbar under the mouse, and a lower panel of tabs. Closing it ends the program, as
-// closing the main window does.
+// The keyboard window: 44 piano keys played from the mouse and the computer keys (through a
+// keyboard scheme of one letter per key, kept in *.key files), chords and strums, a toolbar under
+// the mouse, a metronome, and a lower panel of tabs: the scheme and MIDI device ("Setup"), the
+// keyboard composer ("Compose") and the sound sliders ("Sound 1", "Sound  2"). Closing it ends
+// the program, as closing the main window does.
 #include <QPoint>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "platform/Controls.h"
 #include "platform/Form.h"
+#include "synth/cMetronome.h"
 
 class QTabWidget;
+class QKeyEvent;
 
 class frmsynth : public platform::Form, public platform::DefaultInstance<frmsynth> {
   Q_OBJECT
@@ -61,12 +66,82 @@ class frmsynth : public platform::Form, public platform::DefaultInstance<frmsynt
   void imgTitleClose_Click();
   void imgTitleMinimize_Click();
 
-  // Entry points of the sound panel, the computer keys and the metronome; their owners fill them.
+  // Computer keys and keyboard schemes. Key codes are those of a US layout's virtual keys.
+  void Form_KeyDown(int16_t KeyCode, int16_t Shift);
+  void Form_KeyPress(int16_t KeyAscii);
+  void Form_KeyUp(int16_t KeyCode, int16_t Shift);
+  void CmdEd_Click();
+  void Check1_Click();
+  void NoteX_Change(int16_t Index);
+  void NoteX_MouseMove(int16_t Index, int Button, int Shift, float X, float Y);
+  void CmdKey_MouseMove(int16_t Index, int Button, int Shift, float X, float Y);
+  void Command1_Click();
+  void Command6_Click();
+  void OpenKeyScheme(const QString& path);
+  void SaveKeyScheme(const QString& path);
+  // Enables or disables a letter box; a disabled box lets presses through to its key.
+  void SetBoxEnabled(int i, bool on);
+
+  // Sound panel.
+  enum SliderId {
+    SlBeats, SlCh, SlVolume, SlMod, SlPan, SlReverb, SlChorus, SlOct, SlCrd, SlStrum, SlSpeed, SlPauses,
+    SlTempo, SlFileSpeed, SliderCount
+  };
+  struct Slider {
+    platform::Label* track = nullptr;  // takes the mouse; its tag is "1" while dragging
+    platform::Label* thumb = nullptr;
+    platform::Label* groove = nullptr;
+    QString tag = QStringLiteral("0");
+    float thumbTwips = 0;  // the thumb's offset in its track
+  };
+  std::array<Slider, SliderCount> Sliders{};
+  void SliderMouseDown(int id, int Button, int Shift, float X, float Y);
+  void SliderMouseMove(int id, int Button, int Shift, float X, float Y);
+  void SliderMouseUp(int id, int Button, int Shift, float X, float Y);
+#define MELLORA_SLIDER_HANDLERS(track, id)                                                                   \
+  void track##_MouseDown(int B, int S, float X, float Y) { SliderMouseDown(id, B, S, X, Y); }                \
+  void track##_MouseMove(int B, int S, float X, float Y) { SliderMouseMove(id, B, S, X, Y); }                \
+  void track##_MouseUp(int B, int S, float X, float Y) { SliderMouseUp(id, B, S, X, Y); }
+  MELLORA_SLIDER_HANDLERS(Lblbeats, SlBeats)
+  MELLORA_SLIDER_HANDLERS(LblCh, SlCh)
+  MELLORA_SLIDER_HANDLERS(lblVolume, SlVolume)
+  MELLORA_SLIDER_HANDLERS(LblMod, SlMod)
+  MELLORA_SLIDER_HANDLERS(LblPan, SlPan)
+  MELLORA_SLIDER_HANDLERS(LblReverb, SlReverb)
+  MELLORA_SLIDER_HANDLERS(LblChorus, SlChorus)
+  MELLORA_SLIDER_HANDLERS(LblOct, SlOct)
+  MELLORA_SLIDER_HANDLERS(LblCrd, SlCrd)
+  MELLORA_SLIDER_HANDLERS(LblStrum, SlStrum)
+  MELLORA_SLIDER_HANDLERS(LblSpeed, SlSpeed)
+  MELLORA_SLIDER_HANDLERS(LblPauses, SlPauses)
+  MELLORA_SLIDER_HANDLERS(LblTempo, SlTempo)
+  MELLORA_SLIDER_HANDLERS(LblFileSpeed, SlFileSpeed)
+#undef MELLORA_SLIDER_HANDLERS
+  void UpdateControls();
+  void InitChannelSettings();
   void FillDeviceList();
   void Combo1_Click();
-  void InitChannelSettings();
-  void OpenKeyScheme(const QString& path);
+  void LblInstrument_DblClick();
+  void Command5_Click();
+  void Check10_Click();
+  void Check2_Click();
+  void Check8_Click();
+
+  // Metronome.
+  void chkRunning_Click();
+  void Optbeat_Click(int16_t Index);
+  void cMetronome1_onBeat(int32_t& Beat);
   void ResetColors();
+
+  // ---- keyboard composer: defined in the composer's own file ----
+  // Builds the composer's controls on the "Compose" tab (Frame9) at the end of the construction;
+  // the four sliders there belong to the sound panel. The capture reads KeyIsDown,
+  // PressedKeyIndex and CurrentKeyChar, which the computer-key handlers keep.
+  void CreateComposerControls();
+  // Run by every change of Text2 ("Playing Speed") and Text11 ("Pauses"), which the sliders write.
+  void Text2_Change();
+  void Text11_Change();
+  // ---- end of keyboard composer ----
 
   // Key geometry in twips inside the key panel (the widgets round it to pixels).
   struct KeyPlace {
@@ -87,6 +162,19 @@ class frmsynth : public platform::Form, public platform::DefaultInstance<frmsynt
   std::array<KeyPlace, KeyCount> KeyGeom{};
   std::array<KeyPlace, KeyCount> BoxGeom{};
 
+  // What a computer-key press sounded, so that its release silences exactly that.
+  struct HeldKey {
+    uint64_t press = 0;  // 0: not held
+    int32_t channel = 0;
+    int32_t root = 0;
+    bool spaceChord = false, check2 = false, check8 = false;
+    int type = -1;
+  };
+  std::array<HeldKey, KeyCount> Held{};
+  uint64_t PressCount = 0;
+  int32_t MouseWord = 0;     // the mouse's own note and channel
+  int32_t MouseChannel = 0;
+
   // Window fields.
   int16_t KeyIsDown = 0;
   int16_t SpaceDown = 0;
@@ -101,6 +189,7 @@ class frmsynth : public platform::Form, public platform::DefaultInstance<frmsynt
   int32_t MidiDeviceId = -1;
   uint32_t MidiOpenResult = 0;
   QPoint GripStartPoint, GripEndPoint;
+  QString KeySchemePath;  // full path of the scheme loaded last; empty: none
   // Set when the load stopped at one of its first steps; the window is then never shown and its
   // unloading touches nothing else.
   bool LoadFailed = false;
@@ -165,23 +254,66 @@ class frmsynth : public platform::Form, public platform::DefaultInstance<frmsynt
   std::array<platform::OptionButton*, 11> optChord{};
   platform::ComboBox* Combo1 = nullptr;
   platform::Label* LblInstrument = nullptr;
+  platform::CommandButton* Command5 = nullptr;
+  platform::PictureBox* Picture3 = nullptr;
+  platform::CommandButton* CmdEd = nullptr;
+  platform::CommandButton* Command1 = nullptr;
+  platform::CommandButton* Command6 = nullptr;
+  platform::TextBox* txtValue = nullptr;
+  platform::Label* LblChannel = nullptr;
+  platform::Label* Label11 = nullptr;
+  platform::Label* LMod = nullptr;
+  platform::Label* LPan = nullptr;
+  platform::Label* LReverb = nullptr;
+  platform::Label* LChorus = nullptr;
+  platform::Label* LblOctave = nullptr;
+  platform::Label* LblBeatsptr = nullptr;
+
+  // Metronome.
+  platform::CheckBox* chkRunning = nullptr;
+  platform::CheckBox* Check9 = nullptr;
+  std::array<platform::OptionButton*, 5> Optbeat{};
+  platform::PictureBox* Picmetro = nullptr;
+  std::array<platform::PictureBox*, 4> pctBeat{};
+  std::array<int32_t, 4> pctBeatTag{{65280, 255, 255, 255}};
+  std::unique_ptr<cMetronome> cMetronome1;
 
   // Offset of the strum slider's thumb in its track, in twips.
   int StrumThumbOffset() const;
 
+  // Thumb offset of a slider in its track, in twips.
+  float ThumbOffset(int id) const;
+
  protected:
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  bool event(QEvent* e) override;
 
  private:
   void createTitleAndFrame();
   void createToolbar();
   void createKeyboard();
   void createLowerPanel();
+  void createSoundPanel();
+  void createMetronome();
+  void createSetupTab();
   void openOutputFromSetting();
+  // The device opening sequence; `select` also selects the device in the list.
+  void OpenDevice(bool select);
+  void setThumb(int id, float offsetTwips);
+  void storeAndSend(int id);
+  // Sends the chosen melody instrument on the synthesizer's channel, records, shows and stores it.
+  void applyMelodyInstrument();
+  // The key preview: a key event of this window, ahead of the focused control.
+  bool previewKey(QKeyEvent* e);
+  void releaseHeld(int index, const HeldKey& h);
+  void installKeyPreview();
   void sendWord(uint32_t msg);
   void noteOn(int32_t word);
   void noteOff(int32_t word);
+  void noteOnAt(int32_t word, int32_t channel);
+  void noteOffAt(int32_t word, int32_t channel);
   void strumWait(uint32_t stepMs);
   int32_t rootWord(int index) const;
 };

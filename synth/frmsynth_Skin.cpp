@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTabBar>
 #include <QTabWidget>
 #include <cmath>
 
@@ -11,6 +12,7 @@
 #include "frame/Skin.h"
 #include "platform/Clock.h"
 #include "platform/Windowing.h"
+#include "synth/KeyScheme.h"
 #include "synth/frmsynth.h"
 
 namespace {
@@ -128,6 +130,7 @@ void frmsynth::createTitleAndFrame() {
   imgTitleClose = titleImage("imgTitleClose", Skin::TitleButton::Close);
   imgTitleMaxRestore = platform::NewImageBox(this, QStringLiteral("imgTitleMaxRestore"), QImage());
   imgTitleMaxRestore->resize(13, 13);
+  imgTitleMaxRestore->move(width() - 50, px(120));
   imgTitleMaximize = platform::NewImageBox(this, QStringLiteral("imgTitleMaximize"), Skin::TitleButtonPicture(Skin::TitleButton::Maximize));
   imgTitleRestore = platform::NewImageBox(this, QStringLiteral("imgTitleRestore"), Skin::TitleButtonPicture(Skin::TitleButton::Restore));
   imgTitleMaximize->hide();
@@ -191,8 +194,8 @@ void frmsynth::createKeyboard() {
   Image1->setGeometry(0, 0, Picture5->width(), Picture5->height());
   Image1->setToolTip(QStringLiteral("Move"));
   Image1->setCursor(Qt::SizeAllCursor);
-  Image1->setMouseTracking(true);
-  Image1->MouseMove = [this](int b, int s, float x, float y) { Image1_MouseMove(b, s, x, y); };
+  // A background only: the keyboard frame beneath takes its mouse (silencing, dragging).
+  Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
   Picture1 = new platform::PictureBox(Picture5);
   Picture1->setObjectName(QStringLiteral("Picture1"));
   Picture1->setGeometry(px(120), px(120), px(8325), px(1560));
@@ -204,14 +207,22 @@ void frmsynth::createKeyboard() {
     k->setObjectName(QStringLiteral("CmdKey(%1)").arg(i));
     k->MouseDown = [this, i](int b, int s, float x, float y) { CmdKey_MouseDown(static_cast<int16_t>(i), b, s, x, y); };
     k->MouseUp = [this, i](int b, int s, float x, float y) { CmdKey_MouseUp(static_cast<int16_t>(i), b, s, x, y); };
+    k->MouseMove = [this, i](int b, int s, float x, float y) { CmdKey_MouseMove(static_cast<int16_t>(i), b, s, x, y); };
+    k->setMouseTracking(true);
     CmdKey[idx] = k;
     auto* t = new platform::TextBox(Picture1);
     t->setObjectName(QStringLiteral("NoteX(%1)").arg(i));
     t->setAlignment(Qt::AlignCenter);
     t->setFrame(false);
-    t->setEnabled(false);
+    if (i != 36) t->setMaxLength(1);
+    t->setMouseTracking(true);
+    t->installEventFilter(this);
+    t->Change = [this, i] { NoteX_Change(static_cast<int16_t>(i)); };
     NoteX[idx] = t;
+    SetBoxEnabled(i, false);
   }
+  const QStringList letters = KeyScheme::DesignLetters();
+  for (int i = 0; i < KeyCount; ++i) NoteX[static_cast<size_t>(i)]->SetText(letters[i]);
   Image1->lower();
 }
 
@@ -219,6 +230,10 @@ void frmsynth::createLowerPanel() {
   Picture2 = new platform::PictureBox(this);
   Picture2->setObjectName(QStringLiteral("Picture2"));
   Picture2->setGeometry(px(285), px(2880), px(8460), px(2205));
+  // The lower panel's own background behaves as its background picture: a move over it hides the
+  // panic bar's text again.
+  Picture2->setMouseTracking(true);
+  Picture2->MouseMove = [this](int b, int s, float x, float y) { Image1_MouseMove(b, s, x, y); };
   SSTab1 = new QTabWidget(Picture2);
   SSTab1->setObjectName(QStringLiteral("SSTab1"));
   SSTab1->move(px(90), px(150));
@@ -230,6 +245,23 @@ void frmsynth::createLowerPanel() {
   SSTab1->addTab(Frame9, QStringLiteral("Compose"));
   SSTab1->addTab(Frame7, QStringLiteral("Sound 1"));
   SSTab1->addTab(Frame2, QStringLiteral("Sound  2"));
+  SSTab1->setStyleSheet(QStringLiteral(
+      "QTabWidget::pane { background: rgb(207, 207, 207); border: 1px solid rgb(120, 120, 120); top: -1px; }"
+      "QTabBar::tab { background: rgb(196, 196, 196); border: 1px solid rgb(120, 120, 120); padding: 3px 10px;"
+      " margin-right: 1px; }"
+      "QTabBar::tab:selected { background: rgb(207, 207, 207); border-bottom-color: rgb(207, 207, 207); }"));
+  // Moving over the tab control hides the panic bar's text again.
+  SSTab1->setMouseTracking(true);
+  SSTab1->tabBar()->setMouseTracking(true);
+  SSTab1->installEventFilter(this);
+  SSTab1->tabBar()->installEventFilter(this);
+  for (QWidget* page : {Frame4, Frame9, Frame7, Frame2}) {
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, QColor(207, 207, 207));
+    page->setPalette(pal);
+    page->setAutoFillBackground(true);
+    page->setMouseTracking(true);
+  }
   Label4 = new platform::Label(Picture2);
   Label4->setObjectName(QStringLiteral("Label4"));
   Label4->SetCaption(QStringLiteral("                 Move curser over this bar to stop sound            Move curser over "
@@ -238,91 +270,67 @@ void frmsynth::createLowerPanel() {
   Label4->setFont(QFont(QStringLiteral("Britannic Bold"), 8, QFont::Bold));
   Label4->setToolTip(QStringLiteral("Move cursor over Panic Bar to stop sound"));
   Label4->setGeometry(0, 0, px(29775), px(240));
-  Label4->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192); background: transparent;"));
+  // At rest the text has the bar's own colour: it shows only while the mouse silences the keys.
+  Label4->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192); background: rgb(192, 192, 192);"));
   Label4->setMouseTracking(true);
   Label4->MouseMove = [this](int b, int s, float x, float y) { Label4_MouseMove(b, s, x, y); };
   Label4->MouseDown = [this](int b, int s, float x, float y) { Label4_MouseDown(b, s, x, y); };
   Label4->MouseUp = [this](int b, int s, float x, float y) { Label4_MouseUp(b, s, x, y); };
 
-  auto text = [](QWidget* parent, const char* name, const char* value, bool shown) {
-    auto* t = new platform::TextBox(parent);
-    t->setObjectName(QString::fromLatin1(name));
-    t->SetText(QString::fromLatin1(value));
-    t->setVisible(shown);
-    return t;
-  };
-  auto label = [](QWidget* parent, const char* name, const char* caption, bool shown) {
-    auto* l = new platform::Label(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->SetCaption(QString::fromLatin1(caption));
-    l->setText(l->Caption());
-    l->setVisible(shown);
-    return l;
-  };
-  auto check = [](QWidget* parent, const char* name, const char* caption, const char* tip) {
-    auto* c = new platform::CheckBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setText(QString::fromLatin1(caption));
-    if (tip) c->setToolTip(QString::fromLatin1(tip));
-    return c;
-  };
   auto list = [](QWidget* parent, const char* name) {
     auto* l = new platform::ListBox(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->hide();
     return l;
   };
-  // Setup tab.
-  Label3 = label(Frame4, "Label3", "keyboard.key", true);
-  Label3->move(10, 10);
-  Combo1 = new platform::ComboBox(Frame4);
-  Combo1->setObjectName(QStringLiteral("Combo1"));
-  Combo1->setGeometry(10, 34, 220, 22);
-  Check1 = check(Frame4, "Check1", "Edit", nullptr);
-  Check1->hide();
-  // Compose tab.
-  Label8 = label(Frame9, "Label8", "OFF", true);
-  Label8->move(10, 10);
-  Text8 = text(Frame9, "Text8", "200", true);
-  Text8->setGeometry(10, 34, 60, 22);
-  Text2 = text(Frame9, "Text2", "10", false);
-  Text11 = text(Frame9, "Text11", "13", false);
-  Text12 = text(Frame9, "Text12", "2.5", false);
+  createSetupTab();
+  createSoundPanel();
+  createMetronome();
+  // The composer's state shown on its tab, and its hidden lists.
+  Label8 = new platform::Label(Frame9);
+  Label8->setObjectName(QStringLiteral("Label8"));
+  Label8->SetCaption(QStringLiteral("OFF"));
+  Label8->setText(Label8->Caption());
+  Label8->move(310, 6);
   List1 = list(Frame9, "List1");
   List3 = list(Frame9, "List3");
   List4 = list(Frame9, "List4");
   List5 = list(Frame9, "List5");
-  // Sound 1 tab.
-  LblInstrument = label(Frame7, "LblInstrument", "Nylon Guitar", true);
-  LblInstrument->move(10, 10);
-  // Sound 2 tab: note type, strum, chord.
-  Check10 = check(Frame2, "Check10", "1", "Single Notes");
-  Check2 = check(Frame2, "Check2", "2", "Polynotes on Spacebar down");
-  Check8 = check(Frame2, "Check8", "3", "Always play polynotes");
-  Check10->move(10, 10);
-  Check2->move(50, 10);
-  Check8->move(90, 10);
-  Check10->SetValue(1);
-  Chkstrum = check(Frame2, "Chkstrum", "Strum", "Strum Notes");
-  Chkstrum->move(140, 10);
-  auto* strumTrack = new QWidget(Frame2);
-  strumTrack->setObjectName(QStringLiteral("StrumTrack"));
-  strumTrack->setGeometry(10, 40, 45, 12);
-  LblStrumPtr = label(strumTrack, "LblStrumPtr", "", true);
-  LblStrumPtr->setGeometry(1, 0, 5, 12);  // 15 twips into its track
-  LblChord = label(Frame2, "LblChord", "", true);
-  LblChord->move(70, 40);
-  auto* chordFrame = new QWidget(Frame2);
-  chordFrame->hide();
-  for (size_t t = 0; t < optChord.size(); ++t) {
-    optChord[t] = new platform::OptionButton(chordFrame);
-    optChord[t]->setObjectName(QStringLiteral("optChord(%1)").arg(t));
-  }
-  Text1 = text(Frame2, "Text1", "1", false);
-  Text4 = text(Frame2, "Text4", "0", false);
-  Text7 = text(Frame2, "Text7", "", false);
-  Text14 = text(Frame2, "Text14", "", false);
-  Label5 = label(Frame2, "Label5", "", false);
+}
+
+void frmsynth::createSetupTab() {
+  Label3 = new platform::Label(Frame4);
+  Label3->setObjectName(QStringLiteral("Label3"));
+  Label3->SetCaption(QStringLiteral("keyboard.key"));
+  Label3->setText(Label3->Caption());
+  Label3->setGeometry(6, 6, 150, 20);
+  Label3->setStyleSheet(QStringLiteral("background: white; border: 1px solid rgb(128, 128, 128); padding-left: 3px;"));
+  auto button = [this](const char* name, const char* cap, const char* tip, int x, std::function<void()> click) {
+    auto* b = new platform::CommandButton(Frame4);
+    b->setObjectName(QString::fromLatin1(name));
+    b->SetCaption(QString::fromLatin1(cap));
+    b->setToolTip(QString::fromLatin1(tip));
+    b->setGeometry(x, 5, 56, 22);
+    b->Click = std::move(click);
+    return b;
+  };
+  Command1 = button("Command1", "Open", "Open .key file", 162, [this] { Command1_Click(); });
+  Command6 = button("Command6", "Save", "Save Keyboard setup", 222, [this] { Command6_Click(); });
+  CmdEd = button("CmdEd", "Edit", "Edit Keyboard setup", 282, [this] { CmdEd_Click(); });
+  Check1 = new platform::CheckBox(Frame4);
+  Check1->setObjectName(QStringLiteral("Check1"));
+  Check1->setText(QStringLiteral("Edit"));
+  Check1->hide();
+  Check1->Click = [this] { Check1_Click(); };
+  auto* cap = new platform::Label(Frame4);
+  cap->SetCaption(QStringLiteral("Midi Device"));
+  cap->setText(cap->Caption());
+  cap->setGeometry(6, 40, 70, 20);
+  Combo1 = new platform::ComboBox(Frame4);
+  Combo1->setObjectName(QStringLiteral("Combo1"));
+  Combo1->setToolTip(QStringLiteral("Midi Device"));
+  Combo1->setGeometry(80, 38, 240, 24);
+  Combo1->Click = [this] { Combo1_Click(); };
 }
 
 void frmsynth::PlaceKey(int i, const KeyPlace& k) {
@@ -339,7 +347,15 @@ void frmsynth::PlaceBox(int i, const KeyPlace& b) {
   if (g.width < 0) g.width = BoxGeom[idx].width;
   BoxGeom[idx] = g;
   // Key tops are cut off above the panel; the panel shows from its top edge down.
-  NoteX[idx]->setGeometry(px(g.left), px(g.top), std::max(0, px(g.width)), px(g.height));
+  QRect r(px(g.left), px(g.top), std::max(0, px(g.width)), px(g.height));
+  if (isBlackKey(i)) {
+    // On screen a black key's letter stays on its key: as wide as the key, ending at its foot.
+    const QRect key = CmdKey[idx]->geometry();
+    r.setLeft(key.left());
+    r.setWidth(std::max(0, key.width()));
+    if (r.bottom() > key.bottom() - 1) r.moveBottom(key.bottom() - 1);
+  }
+  NoteX[idx]->setGeometry(r);
 }
 
 void frmsynth::LayoutKeys(float Scale) {
@@ -358,12 +374,14 @@ void frmsynth::LayoutKeys(float Scale) {
       k = {p.left + p.width - 15, -15, W, 1800};
     }
     PlaceKey(i, k);
+    PaintKey(i, CmdKey[idx]->BackColor());  // the key's look follows its new size
     const KeyPlace& placed = KeyGeom[idx];
     if (isBlackKey(i)) PlaceBox(i, {placed.left, 600, W - 30, 240});
     else PlaceBox(i, {placed.left + 15, 1125, W - 30, 240});
     CmdKey[idx]->raise();
     NoteX[idx]->raise();
-    NoteX[idx]->setEnabled(false);
+    // Edit mode survives a layout: the boxes follow the "Edit" box.
+    SetBoxEnabled(i, Check1 && Check1->Value() == 1);
     QFont fnt = NoteX[idx]->font();
     fnt.setBold(false);
     NoteX[idx]->setFont(fnt);

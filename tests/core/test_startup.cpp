@@ -280,7 +280,7 @@ TEST_F(StartupTest, KeyboardWindowNeedsADeviceAndItsUnloadEndsTheProgram) {
   platform::midi::installScripted({});
   ModSynth::OpenSynthesizer();
   ASSERT_EQ(prompts->log.size(), 1u);
-  EXPECT_EQ(prompts->log[0].text, QStringLiteral("Unable to detect any midi output devices.\n\nTerminating..."));
+  EXPECT_EQ(prompts->log[0].text, QStringLiteral("Unable to detect any midi output devices.\r\n\r\nTerminating..."));
   EXPECT_EQ(prompts->log[0].title, QStringLiteral("Mellora J4 - Error"));
   EXPECT_EQ(prompts->log[0].style, vbCritical);
   EXPECT_FALSE(frmsynth::isLoaded());

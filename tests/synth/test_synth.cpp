@@ -1,6 +1,8 @@
 // The keyboard window on scripted MIDI devices: opening, load and unload, the note engine and
 // the layout.
 #include <QDir>
+#include <QTest>
+#include <algorithm>
 #include <QStringList>
 #include <vector>
 
@@ -12,42 +14,8 @@
 #include "platform/Windowing.h"
 #include "synth/ModSynth.h"
 #include "synth/frmsynth.h"
+#include "tests/synth/SynthFixture.h"
 #include "tests/testing.h"
-
-namespace {
-QString setting(const QString& key) { return GetSetting(Module1::AppName, Module1::Section, key, QStringLiteral("<none>")); }
-void store(const QString& key, const QString& v) { SaveSetting(Module1::AppName, Module1::Section, key, v); }
-uint32_t on(int note) { return 0x7F0090u + static_cast<uint32_t>(note) * 256u; }
-uint32_t off(int note) { return 0x80u + static_cast<uint32_t>(note) * 256u; }
-constexpr uint32_t kReset = 0xFFFFFFFFu;  // stands for a reset in the message lists below
-}  // namespace
-
-class SynthTest : public StudioTest {
- protected:
-  void SetUp() override {
-    StudioTest::SetUp();
-    dev = &platform::midi::installScripted({QStringLiteral("Synth"), QStringLiteral("Port 1")});
-    Module1::MelodyInstrumentName.clear();
-    ModSynth::NoteOffset = 0;
-    ModSynth::SynthChannel = 0;
-  }
-  frmsynth* load() {
-    frmsynth* f = frmsynth::instance();
-    dev->clear();
-    return f;
-  }
-  // Messages and resets since the last take, in order.
-  std::vector<uint32_t> take() {
-    std::vector<uint32_t> out;
-    for (const auto& c : dev->log) {
-      if (c.kind == QLatin1String("reset")) out.push_back(kReset);
-      if (c.kind == QLatin1String("msg") && c.result == MMSYSERR_NOERROR) out.push_back(c.msg);
-    }
-    dev->clear();
-    return out;
-  }
-  platform::midi::ScriptedDevices* dev = nullptr;
-};
 
 TEST_F(SynthTest, FirstLoadOpensDeviceSetsFoldersAndDefaults) {
   store(QStringLiteral("Devices"), QStringLiteral("0"));
@@ -85,8 +53,15 @@ TEST_F(SynthTest, FailedOpenTriesNextDeviceAndChosenInstrumentIsKept) {
   Module1::MelodyInstrument = 40;
   frmsynth* f = frmsynth::instance();
   EXPECT_EQ(dev->lines().mid(0, 4), (QStringList{"close failed", "open 0 failed", "close failed", "open 1"}));
-  for (uint32_t m : dev->messages()) EXPECT_NE(m & 0xF0u, 0xC0u) << std::hex << m;
-  EXPECT_EQ(f->LblInstrument->Caption(), QStringLiteral("Nylon Guitar"));
+  // The device list's selection applies the chosen instrument; the channel defaults then send
+  // program 0 to channel 0 after it, and the load sends no instrument of its own.
+  const std::vector<uint32_t> m = dev->messages();
+  const auto violin = std::find(m.begin(), m.end(), 0x28C0u);
+  ASSERT_NE(violin, m.end());
+  EXPECT_NE(std::find(violin, m.end(), 0xC0u), m.end());
+  EXPECT_EQ(std::find(m.begin(), m.end(), 0x18C0u), m.end());
+  EXPECT_EQ(f->LblInstrument->Caption(), QStringLiteral("Violin"));
+  EXPECT_EQ(setting(QStringLiteral("Inst Name")), QStringLiteral("Violin"));
 }
 
 TEST_F(SynthTest, NarrowStoredWidthMovesWindowAndSavesGeometry) {
@@ -109,13 +84,11 @@ TEST_F(SynthTest, OpeningRefusedWithoutDeviceOrWithBadDeviceSetting) {
   EXPECT_EQ(prompts->log[0].title, QStringLiteral("Mellora J4 - Error"));
 
   dev = &platform::midi::installScripted({QStringLiteral("Synth")});
+  // A stored device that is no number opens the default device (the mapper) and the window shows.
   store(QStringLiteral("Devices"), QStringLiteral("abc"));
   ModSynth::OpenSynthesizer();
-  platform::destroyPendingNow();
-  EXPECT_FALSE(frmsynth::isLoaded());
-  store(QStringLiteral("Devices"), QStringLiteral("0"));
-  ModSynth::OpenSynthesizer();
   ASSERT_TRUE(frmsynth::isLoaded());
+  EXPECT_EQ(dev->lines().mid(0, 2), (QStringList{"close failed", "open -1"}));
   EXPECT_TRUE(frmsynth::instance()->isVisible());
   // Showing again after "Composer" does not load again.
   const int32_t watch = frmsynth::instance()->StopWatchSlot;
@@ -245,7 +218,7 @@ TEST_F(SynthTest, RepeatGuardAndHistory) {
   f->NoteUp3(k);
   f->NoteDown3(k);
   EXPECT_EQ(take(), (std::vector<uint32_t>{off(41), on(41)}));
-  // Hold j, press k, release k, release j, press k: the last press is dropped.
+  // Hold j, press k, release k, release j, press k: k is not held, so it sounds.
   f->NoteUp3(k);
   f->NoteDown3(j);
   f->NoteDown3(k);
@@ -253,16 +226,17 @@ TEST_F(SynthTest, RepeatGuardAndHistory) {
   f->NoteUp3(j);
   take();
   f->NoteDown3(k);
-  EXPECT_TRUE(take().empty());
+  EXPECT_EQ(take(), (std::vector<uint32_t>{on(41)}));
   f->NoteUp3(k);
-  f->NoteDown3(k);
-  EXPECT_EQ(take(), (std::vector<uint32_t>{off(41), on(41)}));
-  // One digit matches a stored two-digit index.
-  f->LastPlayedKey = QStringLiteral("12");
-  f->LastReleasedKey = QStringLiteral("5");
-  int16_t one = 1;
+  take();
+  // Whole key texts are compared: key 1 is no repeat of key 12.
+  int16_t twelve = 12, one = 1;
+  f->NoteDown3(twelve);
   f->NoteDown3(one);
-  EXPECT_TRUE(take().empty());
+  EXPECT_EQ(take(), (std::vector<uint32_t>{on(48), on(37)}));
+  f->NoteUp3(one);
+  f->NoteUp3(twelve);
+  take();
   // Release of "no key" falls back on the last character-path key.
   f->PressedKeyIndex = 3;
   int16_t up = 44;
@@ -283,7 +257,12 @@ TEST_F(SynthTest, StrumReleaseRuleSilencesAllAfterThumbMoved) {
   take();
   f->NoteUp3(k);
   EXPECT_EQ(take().back(), off(48));
-  f->LblStrumPtr->move(2, 0);  // 30 twips
+  // Drag the strum thumb a little way along its track (past 15 twips).
+  QWidget* strum = f->Sliders[frmsynth::SlStrum].track;
+  QTest::mousePress(strum, Qt::LeftButton, {}, QPoint(6, 5));
+  QTest::mouseRelease(strum, Qt::LeftButton, {}, QPoint(6, 5));
+  EXPECT_GT(f->StrumThumbOffset(), 15);
+  f->Text1->SetText(QStringLiteral("0"));
   f->NoteDown3(k);
   take();
   f->NoteUp3(k);

@@ -1,0 +1,105 @@
+// The metronome on the "Sound 1" tab: start and stop, tempo presets, the four beat lamps in the
+// top bar and the click notes on MIDI channel 15.
+#include <algorithm>
+#include <cmath>
+
+#include "core/Module1.h"
+#include "core/modGeneral.h"
+#include "platform/MidiOut.h"
+#include "synth/ModSynth.h"
+#include "synth/frmsynth.h"
+
+namespace {
+constexpr int32_t kDarkGreen = 0x8000;
+constexpr int32_t kDarkRed = 0x80;
+constexpr int kClickNotes[4] = {54, 64, 70, 72};
+const char* const kPushStyle =
+    "QCheckBox, QRadioButton { background: rgb(224, 224, 224); border: 1px solid rgb(120, 120, 120);"
+    " border-radius: 3px; padding: 0px; }"
+    "QCheckBox:checked, QRadioButton:checked { background: rgb(150, 190, 235); border: 1px solid rgb(17, 80, 160); }"
+    "QCheckBox::indicator, QRadioButton::indicator { width: 0px; height: 0px; }";
+}  // namespace
+
+void frmsynth::createMetronome() {
+  cMetronome1 = std::make_unique<cMetronome>();
+  cMetronome1->onBeat = [this](int32_t& beat) { cMetronome1_onBeat(beat); };
+  chkRunning = new platform::CheckBox(Frame7);
+  chkRunning->setObjectName(QStringLiteral("chkRunning"));
+  chkRunning->setText(QStringLiteral("Metronome"));
+  chkRunning->setToolTip(QStringLiteral("Metronome On/Off"));
+  chkRunning->setStyleSheet(QString::fromLatin1(kPushStyle));
+  chkRunning->setGeometry(6, 36, 84, 20);
+  chkRunning->Click = [this] { chkRunning_Click(); };
+  Check9 = new platform::CheckBox(Frame7);
+  Check9->setObjectName(QStringLiteral("Check9"));
+  Check9->setText(QStringLiteral("Tone"));
+  Check9->setStyleSheet(QString::fromLatin1(kPushStyle));
+  Check9->setGeometry(94, 36, 48, 20);
+  auto* presets = new QWidget(Frame7);  // the option buttons' own group
+  presets->setGeometry(6, 60, 200, 22);
+  static const char* const caps[5] = {"30", "60", "120", "180", "240"};
+  for (int i = 0; i < 5; ++i) {
+    auto* o = new platform::OptionButton(presets);
+    o->setObjectName(QStringLiteral("Optbeat(%1)").arg(i));
+    o->setText(QString::fromLatin1(caps[i]));
+    if (i < 4) o->setToolTip(QStringLiteral("%1 beats per minute").arg(QString::fromLatin1(caps[i])));
+    o->setStyleSheet(QString::fromLatin1(kPushStyle));
+    o->setGeometry(i * 38, 0, 36, 20);
+    o->Click = [this, i] { Optbeat_Click(static_cast<int16_t>(i)); };
+    Optbeat[static_cast<size_t>(i)] = o;
+  }
+  // Selected at start without running its handler: the tempo is already 120.
+  Optbeat[2]->Click = nullptr;
+  Optbeat[2]->SetValue(true);
+  Optbeat[2]->Click = [this] { Optbeat_Click(2); };
+
+  Picmetro = new platform::PictureBox(Frame1);
+  Picmetro->setObjectName(QStringLiteral("Picmetro"));
+  Picmetro->SetBackColor(static_cast<int32_t>(0xC0C0C0));
+  Picmetro->setGeometry(3400 / 15, 8, (3 * 435 + 350) / 15 + 2, 350 / 15 + 2);
+  for (int i = 0; i < 4; ++i) {
+    auto* lamp = new platform::PictureBox(Picmetro);
+    lamp->setObjectName(QStringLiteral("pctBeat(%1)").arg(i));
+    lamp->setGeometry(1 + i * 435 / 15, 1, 350 / 15, 350 / 15);
+    pctBeat[static_cast<size_t>(i)] = lamp;
+  }
+  Picmetro->hide();
+}
+
+void frmsynth::chkRunning_Click() {
+  if (chkRunning->Value() == 1) {
+    Picmetro->show();
+    cMetronome1->SetBeatsPerMinute(static_cast<int32_t>(
+        std::clamp(modGeneral::RoundHalfEven(modGeneral::Val(txtValue->Text())), -2147483648.0, 2147483647.0)));
+    cMetronome1->StartMetronome();
+  } else {
+    Picmetro->hide();
+    cMetronome1->StopMetronome();
+  }
+}
+
+void frmsynth::Optbeat_Click(int16_t Index) {
+  if (Index < 0 || Index > 4) return;
+  platform::OptionButton* o = Optbeat[static_cast<size_t>(Index)];
+  if (!o->Value()) return;
+  txtValue->SetText(o->text());
+  const float track = 2235, thumb = 105;
+  setThumb(SlBeats, track * static_cast<float>(modGeneral::Val(o->text())) / 300 - thumb);
+  if (chkRunning->Value() == 1) chkRunning_Click();
+}
+
+void frmsynth::cMetronome1_onBeat(int32_t& Beat) {
+  ResetColors();
+  if (Beat < 1 || Beat > 4) return;
+  const auto lamp = static_cast<size_t>(Beat - 1);
+  pctBeat[lamp]->SetBackColor(pctBeatTag[lamp]);
+  if (Check9->Value() != 1) return;
+  const int before = kClickNotes[(lamp + 3) % 4] + ModSynth::NoteOffset;
+  const int now = kClickNotes[lamp] + ModSynth::NoteOffset;
+  if (before >= 0 && before <= 127) midiOutShortMsg(Module1::MidiOutHandle, static_cast<uint32_t>(before) * 256u + 0x8Eu);
+  if (now >= 0 && now <= 127) midiOutShortMsg(Module1::MidiOutHandle, static_cast<uint32_t>(now) * 256u + 0x7F009Eu);
+}
+
+void frmsynth::ResetColors() {
+  for (size_t i = 0; i < pctBeat.size(); ++i) pctBeat[i]->SetBackColor(i == 0 ? kDarkGreen : kDarkRed);
+}
