@@ -47,6 +47,7 @@ frmsynth::frmsynth() : platform::Form(nullptr, Qt::Window | Qt::FramelessWindowH
   createToolbar();
   createKeyboard();
   createLowerPanel();
+  createComposer();
   createTitleAndFrame();
 }
 
