@@ -110,6 +110,7 @@ class ComposerTest : public StudioTest {
     f = frmsynth::instance();
     f->Show();
     f->SSTab1->setCurrentWidget(f->composePage());
+    platform::DoEvents();  // the activation at showing reopens the device; let it pass first
     dev->clear();
   }
 
@@ -421,4 +422,22 @@ TEST_F(ComposerTest, SaveRefusalsNamesAndAFailedWriteKeepsThePerformance) {
   EXPECT_TRUE(QFileInfo::exists(tempPath("Take.SNG")));
   EXPECT_FALSE(QFileInfo::exists(tempPath("Take.SNG.sng")));
   EXPECT_EQ(f->List3->ListCount(), 0);
+}
+
+// A run of 3 entries of row 60 sounds key 31 for 5 ticks; the run of row 64 that follows a rest
+// (met after a stepped-over entry) still sounds rather than being passed over in silence.
+TEST_F(ComposerTest, ARunAfterRestsStillSounds) {
+  for (const char* c : {"1", "0", "0", "0", "0", "0", "0", "1", "0", "0", "0", "0"}) f->List1->AddItem(c);
+  for (const char* s : {"60", "60", "60", "60", "60", "62", "62", "64", "64", "64", "64", "64"}) f->List3->AddItem(s);
+  const double t0 = now();
+  click(f->Check7);
+  EXPECT_EQ(entries(f->List4), words("60 60 60 62 -1 64 64 64"));
+  const std::vector<Sent> got = sent(t0);
+  const std::vector<Sent> expected = {{0x7F0090u + 67 * 256, 0}, {0x80u + 67 * 256, 5}, {0x7F0090u + 63 * 256, 8},
+                                      {0x80u + 63 * 256, 12}, {0, 13}};
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].msg, expected[i].msg) << i;
+    EXPECT_NEAR(got[i].ms, expected[i].ms * 12, 0.1) << i;
+  }
 }
