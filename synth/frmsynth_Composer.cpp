@@ -52,8 +52,8 @@ QIcon recordIcon() {
 
 // Check boxes drawn as buttons that stay pressed.
 const char* kToggleStyle =
-    "QCheckBox { border: 1px solid #7a7a7a; border-radius: 3px; background: #e4e4e4; padding: 2px 4px; }"
-    "QCheckBox::indicator { width: 0px; height: 0px; }"
+    "QCheckBox { border: 1px solid #7a7a7a; border-radius: 3px; background: #e4e4e4; padding: 2px 4px; spacing: 0px; }"
+    "QCheckBox::indicator { width: 0px; height: 0px; border: none; image: none; background: transparent; }"
     "QCheckBox:checked { background: #a9a9a9; border: 2px inset #5a5a5a; }";
 }  // namespace
 
