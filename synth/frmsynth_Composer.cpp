@@ -38,16 +38,17 @@ QString css(int32_t c) {
   return QStringLiteral("rgb(%1, %2, %3)").arg(q.red()).arg(q.green()).arg(q.blue());
 }
 
-// The composing button's picture: a record lamp.
-QIcon recordIcon() {
-  QImage img(24, 24, QImage::Format_ARGB32);
+// The composing picture: a record lamp.
+QImage recordImage(int size) {
+  QImage img(size, size, QImage::Format_ARGB32);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(QColor(60, 20, 20), 1));
   p.setBrush(QColor(220, 30, 30));
-  p.drawEllipse(3, 3, 18, 18);
-  return QIcon(QPixmap::fromImage(img));
+  const double m = size / 8.0;
+  p.drawEllipse(QRectF(m, m, size - 2 * m, size - 2 * m));
+  return img;
 }
 
 // Check boxes drawn as buttons that stay pressed.
@@ -93,7 +94,7 @@ void frmsynth::createComposer() {
     if (b.where != Hidden) w->setGeometry(b.place);
     *b.slot = w;
   }
-  CmdRec->setIcon(recordIcon());
+  CmdRec->setIcon(QIcon(QPixmap::fromImage(recordImage(24))));
   CmdRec->setIconSize(QSize(24, 24));
   CmdRec->Click = [this] { CmdRec_Click(); };
   CmdRecord[0]->Click = [this] { CmdRecord_Click(0); };
@@ -128,6 +129,9 @@ void frmsynth::createComposer() {
   Check7->Click = [this] { Check7_Click(); };
   Check6->Click = [this] { Check6_Click(); };
   Check4->Click = [this] { Check4_Click(); };
+
+  // The toolbar's spare icon is the one the setup button shows while composing.
+  if (ImgPic[0]) ImgPic[0]->SetPicture(recordImage(20));
 
   // The value boxes and lists exist already; here they get their places and looks.
   Label8->setParent(page);

@@ -206,6 +206,7 @@ TEST_F(ComposerTest, CaptureListsAndPlayLists) {
   EXPECT_EQ(entries(f->List3), repeat("79", 4) + repeat("77", 6) + repeat("79", 22));
   // Composing on: the setup button shows the composing picture and says how to stop.
   EXPECT_EQ(f->Cmd2[1]->toolTip(), QStringLiteral("Stop Composing"));
+  EXPECT_EQ(f->ImgPic[1]->Picture(), f->ImgPic[0]->Picture());
 
   const QStringList p13 = KeyComposer::buildPlayList(entries(f->List1), entries(f->List3), 13);
   EXPECT_EQ(p13, repeat("79", 2) + repeat("77", 5) + repeat("-1", 1) + repeat("79", 20));
@@ -440,4 +441,14 @@ TEST_F(ComposerTest, ARunAfterRestsStillSounds) {
     EXPECT_EQ(got[i].msg, expected[i].msg) << i;
     EXPECT_NEAR(got[i].ms, expected[i].ms * 12, 0.1) << i;
   }
+}
+
+// Unloading the window in the middle of a capture ends the capture loop; nothing touches the
+// window afterwards.
+TEST_F(ComposerTest, UnloadingTheWindowEndsACapture) {
+  at(now() + 0.005, [this] { keyDown("A", 12); });
+  at(now() + 0.2, [] { frmsynth::unloadForm(); });
+  click(f->CmdRec);
+  EXPECT_FALSE(frmsynth::isLoaded());
+  platform::destroyPendingNow();
 }
