@@ -35,6 +35,7 @@ frmsynth::frmsynth() : platform::Form(nullptr, Qt::Window | Qt::FramelessWindowH
   createToolbar();
   createKeyboard();
   createLowerPanel();
+  createComposer();
   createTitleAndFrame();
   CreateComposerControls();
 }

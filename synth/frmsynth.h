@@ -316,4 +316,47 @@ class frmsynth : public platform::Form, public platform::DefaultInstance<frmsynt
   void noteOffAt(int32_t word, int32_t channel);
   void strumWait(uint32_t stepMs);
   int32_t rootWord(int index) const;
+
+  // ---- keyboard composer: capture a performance on the computer keys, play it back, save it as
+  // a score. The "Compose" tab's controls are built on composePage().
+ public:
+  QWidget* composePage() const { return Frame9; }
+  void CmdRec_Click();
+  void Comp1_Click();
+  void Comp2_Click();
+  void TimeOut();
+  void TimeOut2();
+  void Check7_Click();
+  void Check4_Click();
+  void Check6_Click();
+  void Text11_Change();
+  void Text2_Change();
+  void CmdRecord_Click(int16_t Index);
+  void Command11_Click();
+  void Command4_Click();
+  void Command10_Click();
+  void WriteSngScore(const QString& path);
+
+  platform::CommandButton* CmdRec = nullptr;
+  platform::CheckBox* Check7 = nullptr;  // "PLay"
+  platform::CheckBox* Check6 = nullptr;  // "Pause"
+  platform::CheckBox* Check4 = nullptr;  // "Stop"
+  platform::CheckBox* Check5 = nullptr;  // "Loop"
+  std::array<platform::CommandButton*, 1> CmdRecord{};
+  platform::CommandButton* Comp1 = nullptr;
+  platform::CommandButton* Comp2 = nullptr;
+  platform::CommandButton* Command4 = nullptr;
+  platform::CommandButton* Command10 = nullptr;
+  platform::CommandButton* Command11 = nullptr;
+  QWidget* Frame10 = nullptr;  // "File Saving Options"
+  QWidget* Frame11 = nullptr;  // hidden companions
+  bool ComposerCapturing = false;
+  bool ComposerPlaying = false;
+
+ private:
+  void createComposer();
+  void setComposing(bool on);
+  bool composerMustEnd() const;
+  void composerIdle();
+  void playComposerPass();
 };
