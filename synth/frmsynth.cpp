@@ -37,7 +37,6 @@ frmsynth::frmsynth() : platform::Form(nullptr, Qt::Window | Qt::FramelessWindowH
   createLowerPanel();
   createComposer();
   createTitleAndFrame();
-  CreateComposerControls();
 }
 
 void frmsynth::Form_Load() {
@@ -168,16 +167,7 @@ void frmsynth::Cmd2_Click(int16_t Index) {
       if (Form1* f1 = Form1::instance()) f1->Show();
       break;
     case 5:
-      if (Record* r = Record::instance()) {
-        r->Show();
-        // Only the keyboard can be recorded from here.
-        if (Record::isLoaded()) {
-          r->Optsourcekeyboard->setEnabled(true);
-          r->Optsourcekeyboard->SetValue(true);
-          r->Optsourcesng->setEnabled(false);
-          r->Optsourcemid->setEnabled(false);
-        }
-      }
+      Record::OpenForKeyboard();  // only the keyboard can be recorded from here
       break;
     case 3: {
       const QString prog = platform::programFolder();

@@ -133,15 +133,6 @@ class frmsynth : public platform::Form, public platform::DefaultInstance<frmsynt
   void cMetronome1_onBeat(int32_t& Beat);
   void ResetColors();
 
-  // ---- keyboard composer: defined in the composer's own file ----
-  // Builds the composer's controls on the "Compose" tab (Frame9) at the end of the construction;
-  // the four sliders there belong to the sound panel. The capture reads KeyIsDown,
-  // PressedKeyIndex and CurrentKeyChar, which the computer-key handlers keep.
-  void CreateComposerControls();
-  // Run by every change of Text2 ("Playing Speed") and Text11 ("Pauses"), which the sliders write.
-  void Text2_Change();
-  void Text11_Change();
-  // ---- end of keyboard composer ----
 
   // Key geometry in twips inside the key panel (the widgets round it to pixels).
   struct KeyPlace {

@@ -60,9 +60,10 @@ const char* kToggleStyle =
 
 void frmsynth::createComposer() {
   QWidget* page = composePage();
-  Frame10 = new QGroupBox(QStringLiteral("File Saving Options"), page);
-  Frame10->setObjectName(QStringLiteral("Frame10"));
-  Frame10->setGeometry(330, 0, 170, 76);
+  if (!Frame10) {  // the sound panel makes the frame with its two sliders
+    Frame10 = new QGroupBox(QStringLiteral("File Saving Options"), page);
+    Frame10->setObjectName(QStringLiteral("Frame10"));
+  }
   Frame11 = new QWidget(page);
   Frame11->setObjectName(QStringLiteral("Frame11"));
   Frame11->hide();
@@ -78,8 +79,8 @@ void frmsynth::createComposer() {
     QRect place;
   };
   const Button buttons[] = {
-      {&CmdRec, "CmdRec", "", "Start / Stop Composing", Tab, {10, 8, 40, 40}},
-      {&CmdRecord[0], "CmdRecord(0)", "Save", "Save as SNG file", Saving, {10, 22, 60, 40}},
+      {&CmdRec, "CmdRec", "", "Start / Stop Composing", Tab, {4, 4, 40, 40}},
+      {&CmdRecord[0], "CmdRecord(0)", "Save", "Save as SNG file", Saving, {158, 22, 60, 40}},
       {&Comp1, "Comp1", "Comp1", nullptr, Hidden, {}},
       {&Comp2, "Comp2", "Comp1", nullptr, Hidden, {}},
       {&Command4, "Command4", "Command4", nullptr, Hidden, {}},
@@ -112,10 +113,10 @@ void frmsynth::createComposer() {
     int left;
   };
   const Toggle toggles[] = {
-      {&Check7, "Check7", "PLay", "Play", 56},
-      {&Check6, "Check6", "Pause", "Pause / Play", 120},
-      {&Check4, "Check4", "Stop", "Stop Playing", 184},
-      {&Check5, "Check5", "Loop", "Loop Play", 248},
+      {&Check7, "Check7", "PLay", "Play", 4},
+      {&Check6, "Check6", "Pause", "Pause / Play", 58},
+      {&Check4, "Check4", "Stop", "Stop Playing", 112},
+      {&Check5, "Check5", "Loop", "Loop Play", 166},
   };
   for (const Toggle& t : toggles) {
     auto* c = new platform::CheckBox(page);
@@ -123,7 +124,7 @@ void frmsynth::createComposer() {
     c->setText(QString::fromLatin1(t.caption));
     c->setToolTip(QString::fromLatin1(t.tip));
     c->setStyleSheet(QString::fromLatin1(kToggleStyle));
-    c->setGeometry(t.left, 36, 58, 24);
+    c->setGeometry(t.left, 52, 50, 24);
     *t.slot = c;
   }
   Check7->Click = [this] { Check7_Click(); };
@@ -136,14 +137,11 @@ void frmsynth::createComposer() {
   // The value boxes and lists exist already; here they get their places and looks.
   Label8->setParent(page);
   Label8->setAlignment(Qt::AlignCenter);
-  Label8->setGeometry(56, 8, 58, 22);
+  Label8->setGeometry(50, 12, 58, 22);
   setComposing(false);
-  Text8->setParent(Frame10);
   Text8->setReadOnly(true);
   Text8->setToolTip(QStringLiteral("File Tempo"));
   Text8->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(css(platform::RGB(0x80, 0xFF, 0x80))));
-  Text8->setGeometry(90, 30, 60, 22);
-  Text8->show();
   Text2->setReadOnly(true);
   Text2->setToolTip(QStringLiteral("Playing Speed"));
   Text11->setToolTip(QStringLiteral("Length of Pauses"));

@@ -236,22 +236,24 @@ void frmsynth::createSoundPanel() {
   Label5->setObjectName(QStringLiteral("Label5"));
   Label5->hide();
 
-  // "Compose": the composer's timing and file sliders.
-  caption(Frame9, QStringLiteral("Playing Speed"), 6, 2);
-  makeSlider(SlSpeed, Frame9, 6, 20);
-  caption(Frame9, QStringLiteral("Pauses"), 6, 36);
-  makeSlider(SlPauses, Frame9, 6, 54);
-  caption(Frame9, QStringLiteral("< ||||"), 6, 66);
-  caption(Frame9, QStringLiteral("| | | >"), 46, 66);
+  // "Compose": the composer's timing and file sliders, right of the composer's own buttons.
+  caption(Frame9, QStringLiteral("Playing Speed"), 214, 2);
+  makeSlider(SlSpeed, Frame9, 214, 20);
+  caption(Frame9, QStringLiteral("Pauses"), 214, 36);
+  makeSlider(SlPauses, Frame9, 214, 54);
+  caption(Frame9, QStringLiteral("< ||||"), 214, 66);
+  caption(Frame9, QStringLiteral("| | | >"), 254, 66);
   auto* fileBox = new QGroupBox(QStringLiteral("File Saving Options"), Frame9);
-  fileBox->setGeometry(104, 0, 196, 84);
+  fileBox->setObjectName(QStringLiteral("Frame10"));
+  fileBox->setGeometry(304, 0, 226, 84);
+  Frame10 = fileBox;
   caption(fileBox, QStringLiteral("Tempo"), 8, 16);
   makeSlider(SlTempo, fileBox, 8, 34);
   Text8 = shown(fileBox, "Text8", "200", 8, 50, 40);
-  caption(fileBox, QStringLiteral("Compression"), 100, 16);
-  makeSlider(SlFileSpeed, fileBox, 100, 34);
-  caption(fileBox, QStringLiteral("< ||||"), 100, 50);
-  caption(fileBox, QStringLiteral("| | | >"), 140, 50);
+  caption(fileBox, QStringLiteral("Compression"), 82, 16);
+  makeSlider(SlFileSpeed, fileBox, 82, 34);
+  caption(fileBox, QStringLiteral("< ||||"), 82, 50);
+  caption(fileBox, QStringLiteral("| | | >"), 122, 50);
   Text2 = text(Frame9, "Text2", "10");
   Text11 = text(Frame9, "Text11", "13");
   Text12 = text(Frame9, "Text12", "2.5");

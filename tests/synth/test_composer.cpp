@@ -226,6 +226,39 @@ TEST_F(ComposerTest, CaptureListsAndPlayLists) {
   EXPECT_EQ(f->Label8->Caption(), QStringLiteral("OFF"));
 }
 
+// The same short performance played on the computer keys (",", "F": keys 12 and 13) and through
+// the note engine directly gives the same capture.
+TEST_F(ComposerTest, ComputerKeysAreCapturedAsTheirPianoKeys) {
+  auto key = [this](QEvent::Type type, int qtKey, uint32_t scan, const char* text) {
+    QKeyEvent e(type, qtKey, {}, scan, 0, 0, QString::fromLatin1(text));
+    QCoreApplication::sendEvent(f->windowHandle(), &e);
+  };
+  auto perform = [&](bool computerKeys) {
+    const double t0 = now();
+    auto down = [&, computerKeys](int16_t index) {
+      if (computerKeys) key(QEvent::KeyPress, index == 12 ? Qt::Key_Comma : Qt::Key_F, index == 12 ? 59 : 41, index == 12 ? "," : "f");
+      else keyDown(index == 12 ? "," : "F", index);
+    };
+    auto up = [&, computerKeys](int16_t index) {
+      if (computerKeys) key(QEvent::KeyRelease, index == 12 ? Qt::Key_Comma : Qt::Key_F, index == 12 ? 59 : 41, index == 12 ? "," : "f");
+      else keyUp(index);
+    };
+    at(t0 + 0.005, [=] { down(12); });
+    at(t0 + 0.035, [=] { up(12); });
+    at(t0 + 0.045, [=] { down(13); });
+    at(t0 + 0.085, [=] { up(13); });
+    at(t0 + 0.105, [this] { click(f->CmdRec); });
+    click(f->CmdRec);
+    const QStringList rows = entries(f->List3);
+    f->List1->Clear();
+    f->List3->Clear();
+    return rows;
+  };
+  const QStringList typed = perform(true);
+  EXPECT_EQ(typed.mid(0, 10), repeat("79", 4) + repeat("78", 6));
+  EXPECT_EQ(typed, perform(false));
+}
+
 TEST_F(ComposerTest, WaitingForTheFirstKeyEndsWhenComposingStopsOrTheProgramEnds) {
   const std::vector<std::function<void()>> stops = {[this] { click(f->CmdRec); }, [] { platform::endProgram(); }};
   for (size_t i = 0; i < stops.size(); ++i) {
