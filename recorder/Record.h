@@ -83,6 +83,7 @@ class Record : public platform::Form, public platform::DefaultInstance<Record> {
   void RecordFromFile();
   void RecordWav();
   void RecordWavFromMid();
+  void RecordToTempName(bool fromScore);
   void Cmdrecord_Click();  // the tutorial's recording with a chosen destination
   // The synthesizer's "Recording Toolbar": shows the recorder with only "Keyboard" enabled and
   // selected.

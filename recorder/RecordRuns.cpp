@@ -90,6 +90,11 @@ void Record::RecordWav() {
     SetStatus(QStringLiteral("Can't find input directory. Recording Cancelled"));
     return;
   }
+  RecordToTempName(true);
+}
+
+// Records under a fresh temporary name; the score's run also shows the name in the file box.
+void Record::RecordToTempName(bool fromScore) {
   const QString name = TempRecordingName();
   if (name.isEmpty()) {
     CancelExit();
@@ -97,11 +102,11 @@ void Record::RecordWav() {
   }
   SetStatus(QStringLiteral("Recording to a Temp file: ") + QLatin1Char('\n') + name);
   InputPath->SetText(name);
-  Text6->SetText(name);
-  OutPutPath->SetText(name.left(name.size() - 4) + QStringLiteral(".mp3"));
+  if (fromScore) Text6->SetText(name);
+  OutPutPath->SetText(ModWave::ChangeExtension(name, QStringLiteral("mp3")));
   platform::DoEvents();
   if (Gone()) return;
-  RunRecording(true);
+  RunRecording(fromScore);
 }
 
 void Record::RecordWavFromMid() {
@@ -119,17 +124,7 @@ void Record::RecordWavFromMid() {
     return;
   }
   PrepareSongsFolder();
-  const QString name = TempRecordingName();
-  if (name.isEmpty()) {
-    CancelExit();
-    return;
-  }
-  SetStatus(QStringLiteral("Recording to a Temp file: ") + QLatin1Char('\n') + name);
-  InputPath->SetText(name);
-  OutPutPath->SetText(ModWave::ChangeExtension(name, QStringLiteral("mp3")));
-  platform::DoEvents();
-  if (Gone()) return;
-  RunRecording(false);
+  RecordToTempName(false);
 }
 
 void Record::Cmdrecord_Click() {

@@ -18,20 +18,12 @@ namespace {
 int openWith(const QString& name, int flags) { return ::open(QFile::encodeName(name).constData(), flags | O_CLOEXEC, 0644); }
 }  // namespace
 
-bool clsFileIo::OpenForReading(const QString& name) {
-  const int fd = openWith(name, O_RDONLY);
-  FileHandle = fd;
-  if (fd < 0) {
-    LastError = reason();
-    FileName.clear();
-    return false;
-  }
-  FileName = name;
-  return true;
-}
+bool clsFileIo::OpenForReading(const QString& name) { return openAs(name, O_RDONLY); }
 
-bool clsFileIo::OpenFile(const QString& name) {
-  const int fd = openWith(name, O_RDWR | O_CREAT);
+bool clsFileIo::OpenFile(const QString& name) { return openAs(name, O_RDWR | O_CREAT); }
+
+bool clsFileIo::openAs(const QString& name, int flags) {
+  const int fd = openWith(name, flags);
   FileHandle = fd;
   if (fd < 0) {
     LastError = reason();

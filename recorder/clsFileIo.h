@@ -24,4 +24,7 @@ class clsFileIo {
   int32_t BytesDone = 0;
   int32_t LastResult = 0;
   QString LastError;  // the system's text for the last failure
+
+ private:
+  bool openAs(const QString& name, int flags);
 };
