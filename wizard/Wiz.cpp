@@ -190,6 +190,13 @@ Wiz::Wiz() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   connect(SSTab1, &QTabWidget::currentChanged, this, [this] { placeTabButtons(); });
   placeTabButtons();
 
+  // A strip of the title's colour between the tabs and the pages, so the white title reads there.
+  auto* titleBand = new platform::ImageBox(this);
+  titleBand->SetPicture(Skin::TitleBackground(QSize(SSTab1->width() - 4, 14)));
+  titleBand->setGeometry(SSTab1->x() + 2, 67, SSTab1->width() - 4, 14);
+  titleBand->setCursor(Qt::SizeAllCursor);
+  titleBand->MouseDown = dragHere;
+
   Label2 = new platform::Label(this);
   Label2->SetCaption(QStringLiteral(" Tutorial Wizard"));
   QFont lf(QStringLiteral("Tahoma"));

@@ -1,7 +1,9 @@
 // The wizard's seven lessons, clicked step by step on the virtual clock, checked where their
 // actions land: the score, the chord and percussion rows, the tempo, the toolbars, the saved
 // files and the recorder.
+#include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -209,6 +211,13 @@ TEST_F(LessonTest, SetupLessonSetsTempoChannelInstrumentsAndGivesTheSampleThePic
   for (uint32_t m : platform::midi::scripted()->messages())
     if ((m & 0xF0) == 0x90 && ((m >> 16) & 0xFF) > 0) ++noteOns;
   EXPECT_GT(noteOns, 20);  // the sample played through
+
+  // A cancelled pick reads the stored instrument again for the channel.
+  platform::saveSetting(QStringLiteral("Intrumentval"), QStringLiteral("33"));
+  whenShown<FrmInst>([](FrmInst* d) { d->CmdCancel_Click(); });
+  clickStep(WizLessons::Setup, 4);
+  EXPECT_EQ(Module1::CurrentTrack, 1);
+  EXPECT_EQ(f1->TrackInstrument[1], 33);
 }
 
 TEST_F(LessonTest, CompositionLessonInOrderEndsWithTheFullSampleAndSavesIt) {
@@ -515,6 +524,37 @@ TEST_F(LessonTest, WizardOpensOnTopWithTabsInRowsOfFourAndAStoredPlaceOnScreen) 
   EXPECT_EQ(w->SSTab1->currentIndex(), 1);
   EXPECT_GT(rowOf(0), rowOf(4));
   EXPECT_EQ(w->TabButton[1]->x(), w->TabButton[5]->x());
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the wizard's pages and of a tip over its page, for a person to look at:
+// tests/screenshots/wizard.sh
+TEST_F(LessonTest, DISABLED_WizardAndTipScreens) {
+  const QString dirName = qEnvironmentVariable("MELLORA_SCREENSHOT_DIR");
+  if (dirName.isEmpty()) GTEST_SKIP() << "MELLORA_SCREENSHOT_DIR not set";
+  auto settle = [] {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  };
+  w->Move(6000, 1500);
+  for (int tab : {int(WizLessons::Setup), int(WizLessons::Editing), int(WizLessons::Recording)}) {
+    QTest::mouseClick(w->TabButton[static_cast<size_t>(tab)], Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(w->grab().save(QStringLiteral("%1/wizard_tab%2.png").arg(dirName).arg(tab)));
+  }
+  QTest::mouseClick(w->TabButton[WizLessons::Editing], Qt::LeftButton);
+  w->Check1->SetValue(1);
+  WizLessons::Steps(WizLessons::Editing)[8].actions = nullptr;
+  bool saved = false;
+  whenShown<frminfo>([&](frminfo* f) {
+    settle();
+    saved = QGuiApplication::primaryScreen()->grabWindow(0).save(dirName + QStringLiteral("/wizard_tip.png"));
+    f->imgTitleClose_Click();
+  });
+  clickStep(WizLessons::Editing, 8);
+  EXPECT_TRUE(saved);
 }
 
 }  // namespace
