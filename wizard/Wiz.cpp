@@ -1,6 +1,5 @@
 #include "wizard/Wiz.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QTabBar>
 #include <QToolButton>
@@ -16,6 +15,7 @@
 #include "core/FileHelpers.h"
 #include "core/Form1.h"
 #include "core/Module1.h"
+#include "core/StartUp.h"
 #include "frame/Modwindow.h"
 #include "frame/Skin.h"
 #include "platform/Clock.h"
@@ -121,8 +121,7 @@ bool Wiz::Alive() const { return Wiz::isLoaded() && !isUnloading() && !platform:
 void Wiz::SetWaitPointer(bool on) {
   if (on == waitPointer_) return;
   waitPointer_ = on;
-  if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-  else QApplication::restoreOverrideCursor();
+  platform::setWaitPointer(on);
 }
 
 Wiz::Wiz() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {

@@ -133,6 +133,15 @@ TEST_F(LessonTest, TipsShowTheLessonsOwnTextsBesideTheirStep) {
       {WizLessons::Recording, 8,
        QStringLiteral("First, we'll load a MID file. In the Recording toolbar, click the 'Open File' button, and follow "
                       "the prompts to load a file for recording.") + close},
+      {WizLessons::Polyphonics, 2,
+       QStringLiteral("Draw a few notes on the staff, on Channel 1.\r\nThis step will be performed automatically when you "
+                      "close this window.")},
+      {WizLessons::Percussion, 4,
+       QStringLiteral("On the Setup toolbar (Button #9 on the main toolbar)\r\nClick Channel 2 in the Percussion group, "
+                      "to open it.\r\n") + close},
+      {WizLessons::Composition, 2,
+       QStringLiteral("Select channels using the Setup toolbar (Button #9 on the main toolbar), which is normally always "
+                      "open.\r\nClick Channel 2 in the Instrument group, to open it.\r\n") + close},
       {WizLessons::Midi, 2,
        QStringLiteral("Now save the score in MID format. You will be prompted to enter a file name, then click 'OK'. \r\n"
                       "If you do not wish to save the file, click 'Cancel' ") + close},
