@@ -182,7 +182,7 @@ Wiz::Wiz() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
     b->setStyleSheet(QStringLiteral(
         "QToolButton { background: #E4E4E4; border: 1px solid #8C8C8C; border-bottom: none;"
         " border-top-left-radius: 4px; border-top-right-radius: 4px; padding: 0; }"
-        "QToolButton:checked { background: #F4F4F4; font-weight: bold; }"));
+        "QToolButton:checked { background: #FFFFFF; color: #C00000; }"));
     connect(b, &QToolButton::clicked, this, [this, l] { SSTab1->setCurrentIndex(l); });
     TabButton[static_cast<size_t>(l)] = b;
   }
