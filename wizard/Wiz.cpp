@@ -1,21 +1,27 @@
 #include "wizard/Wiz.h"
 
 #include <QDir>
+#include <QTabBar>
+#include <QToolButton>
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <cmath>
 #include <exception>
+#include <optional>
 
 #include "core/FileHelpers.h"
 #include "core/Form1.h"
 #include "core/Module1.h"
+#include "core/StartUp.h"
 #include "frame/Modwindow.h"
 #include "frame/Skin.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Settings.h"
+#include "platform/SettingKeys.h"
+#include "platform/Windowing.h"
 #include "wizard/MediaFiles.h"
 #include "wizard/frminfo.h"
 
@@ -101,16 +107,22 @@ QImage background(QSize size) {
   return img;
 }
 
-// Runs one part of a step; a part that fails is skipped.
-template <class F>
-void attempt(F&& f) {
+}  // namespace
+
+void Wiz::Attempt(const std::function<void()>& f) {
   try {
     f();
   } catch (const std::exception&) {
   }
 }
 
-}  // namespace
+bool Wiz::Alive() const { return Wiz::isLoaded() && !isUnloading() && !platform::programEnding(); }
+
+void Wiz::SetWaitPointer(bool on) {
+  if (on == waitPointer_) return;
+  waitPointer_ = on;
+  platform::setWaitPointer(on);
+}
 
 Wiz::Wiz() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   setWindowTitle(QStringLiteral("Mellora Wizard"));
@@ -155,8 +167,34 @@ Wiz::Wiz() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
 
   SSTab1 = new QTabWidget(this);
   SSTab1->setGeometry(15, 35, 308, 324);  // 225, 525; 4620 x 4860 twips
-  SSTab1->setUsesScrollButtons(true);
+  SSTab1->tabBar()->hide();
   for (int l = 0; l < WizLessons::LessonCount; ++l) buildPage(static_cast<Lesson>(l));
+  // Seven tabs in rows of four; the row of the chosen tab stands next to its page.
+  QFont tabFont = font();
+  tabFont.setPointSizeF(8);
+  for (int l = 0; l < WizLessons::LessonCount; ++l) {
+    auto* b = new QToolButton(this);
+    b->setText(SSTab1->tabText(l));
+    b->setFont(tabFont);
+    b->setCheckable(true);
+    b->setAutoExclusive(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setStyleSheet(QStringLiteral(
+        "QToolButton { background: #E4E4E4; border: 1px solid #8C8C8C; border-bottom: none;"
+        " border-top-left-radius: 4px; border-top-right-radius: 4px; padding: 0; }"
+        "QToolButton:checked { background: #FFFFFF; color: #C00000; }"));
+    connect(b, &QToolButton::clicked, this, [this, l] { SSTab1->setCurrentIndex(l); });
+    TabButton[static_cast<size_t>(l)] = b;
+  }
+  connect(SSTab1, &QTabWidget::currentChanged, this, [this] { placeTabButtons(); });
+  placeTabButtons();
+
+  // A strip of the title's colour between the tabs and the pages, so the white title reads there.
+  auto* titleBand = new platform::ImageBox(this);
+  titleBand->SetPicture(Skin::TitleBackground(QSize(SSTab1->width() - 4, 14)));
+  titleBand->setGeometry(SSTab1->x() + 2, 67, SSTab1->width() - 4, 14);
+  titleBand->setCursor(Qt::SizeAllCursor);
+  titleBand->MouseDown = dragHere;
 
   Label2 = new platform::Label(this);
   Label2->SetCaption(QStringLiteral(" Tutorial Wizard"));
@@ -165,7 +203,7 @@ Wiz::Wiz() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   lf.setBold(true);
   Label2->setFont(lf);
   Label2->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-  Label2->move(40, 8);  // over the title strip, where it shows
+  Label2->move(179, 67);  // 2685, 1005 twips
   Label2->adjustSize();
   Label2->setCursor(Qt::SizeAllCursor);
   Label2->setToolTip(QStringLiteral("Move"));
@@ -178,7 +216,27 @@ Wiz::Wiz() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   Check1->SetValue(1);
   Check1->Click = [this] { Check1_Click(); };
 
-  for (platform::ImageBox* b : {imgTitleClose}) b->raise();
+  Label2->raise();
+  imgTitleClose->raise();
+}
+
+void Wiz::placeTabButtons() {
+  constexpr int kRowHeight = 16, kPerRow = 4;
+  const int current = SSTab1->currentIndex();
+  const int currentRow = current / kPerRow;
+  const int rows = (WizLessons::LessonCount + kPerRow - 1) / kPerRow;
+  const int w = SSTab1->width() / kPerRow;
+  for (int l = 0; l < WizLessons::LessonCount; ++l) {
+    QAbstractButton* b = TabButton[static_cast<size_t>(l)];
+    if (!b) continue;
+    const int row = l / kPerRow;
+    // The chosen row goes to the bottom, the others keep their order above it.
+    int place = row == currentRow ? rows - 1 : (row < currentRow ? row : row - 1);
+    b->setGeometry(SSTab1->x() + (l % kPerRow) * w, SSTab1->y() + place * kRowHeight, w, kRowHeight + 1);
+    b->setChecked(l == current);
+    b->raise();
+  }
+  if (Label2) Label2->raise();
 }
 
 void Wiz::buildPage(Lesson l) {
@@ -191,7 +249,7 @@ void Wiz::buildPage(Lesson l) {
   if (l != WizLessons::Recording) {
     auto* frame = new platform::PictureBox(tab);
     frame->SetBackColor(kPageColour);
-    frame->setGeometry(8, 4, 281, 267);  // 4215 x 4005 twips
+    frame->setGeometry(6, 44, 281, 267);  // 120, 690 in the tab control; 4215 x 4005 twips
     frame->setMouseTracking(true);
     frame->MouseMove = [this, l](int, int, float, float) { ClearSteps(l); };
     FrameStep[li] = frame;
@@ -203,11 +261,11 @@ void Wiz::buildPage(Lesson l) {
     QPalette pal = back->palette();
     pal.setColor(QPalette::Window, platform::toQColor(kPageColour));
     back->setPalette(pal);
-    back->setGeometry(8, 4, 281, 267);
+    back->setGeometry(6, 44, 281, 267);
   }
   auto* pic = new platform::PictureBox(host);
   pic->SetBackColor(kPageColour);
-  pic->setGeometry(host == tab ? 8 : 0, host == tab ? 4 : 0, 281, 267);
+  pic->setGeometry(host == tab ? 6 : 0, host == tab ? 44 : 0, 281, 267);
   pic->setMouseTracking(true);
   pic->setFocusPolicy(Qt::ClickFocus);
   pic->MouseMove = [this, l](int, int, float, float) { ClearSteps(l); };
@@ -286,15 +344,8 @@ void Wiz::buildPage(Lesson l) {
 }
 
 void Wiz::Form_Load() {
-  Module1::WizardShown = -1;
-  Modwindow::SetRoundRegion(this);
   loadPosition();
-  const QString tips = GetSetting(Module1::AppName, Module1::Section, kShowTips, QStringLiteral("1")).trimmed();
-  bool ok = false;
-  const int v = tips.toInt(&ok);
-  if (ok && (v == 0 || v == 1)) Check1->SetValue(static_cast<int16_t>(v));
-  SSTab1->setCurrentIndex(WizLessons::Setup);
-
+  Module1::WizardShown = -1;
   // Fresh copies of the main samples on every opening; the others only where missing.
   const QString folder = Module1::MediaFolder();
   for (int id = 101; id <= 105; ++id) {
@@ -302,23 +353,29 @@ void Wiz::Form_Load() {
     if (Module1::FileExists(path)) (void)Module1::DestroyFile(path);
   }
   Module1::ExtractMediaFiles();
+  // A stored text that is no 0 or 1 leaves the box as designed.
+  if (const std::optional<double> tips = platform::settingNumber(kShowTips)) Check1->SetValue(*tips != 0 ? 1 : 0);
+  SSTab1->setCurrentIndex(WizLessons::Setup);
+  Modwindow::SetRoundRegion(this);
+  Modwindow::SetTopmost(this, -1);
 }
 
 void Wiz::loadPosition() {
-  const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
-  const float defLeft = static_cast<float>(screen.width() * 15) / 2 - static_cast<float>(Width()) / 2;
-  const float defTop = static_cast<float>(screen.height() * 15) / 2 - static_cast<float>(Height()) / 2;
-  bool okL = false, okT = false;
-  const float left = GetSetting(Module1::AppName, Module1::Section, kLeft, QString::number(defLeft)).trimmed().toFloat(&okL);
-  const float top = GetSetting(Module1::AppName, Module1::Section, kTop, QString::number(defTop)).trimmed().toFloat(&okT);
-  // A value that is no number keeps the design place.
-  Move(okL ? static_cast<int>(left) : Left(), okT ? static_cast<int>(top) : Top());
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  const QRect screen = primary ? primary->geometry() : QRect(0, 0, 1024, 768);
+  const double defLeft = screen.width() * 15.0 / 2 - Width() / 2.0;
+  const double defTop = screen.height() * 15.0 / 2 - Height() / 2.0;
+  // Only places within the screens' area are taken; a text that is no number keeps the design place.
+  const std::optional<double> left = platform::settingNumber(kLeft, defLeft);
+  const std::optional<double> top = platform::settingNumber(kTop, defTop);
+  Move(left ? static_cast<int>(std::lround(*left)) : Left(), top ? static_cast<int>(std::lround(*top)) : Top());
 }
 
 void Wiz::Form_Unload(int16_t& Cancel) {
   (void)Cancel;
-  SaveSetting(Module1::AppName, Module1::Section, kLeft, QString::number(static_cast<float>(Left())));
-  SaveSetting(Module1::AppName, Module1::Section, kTop, QString::number(static_cast<float>(Top())));
+  SetWaitPointer(false);
+  platform::saveSetting(kLeft, QString::number(static_cast<float>(Left())));
+  platform::saveSetting(kTop, QString::number(static_cast<float>(Top())));
   Module1::WizardShown = 0;
 }
 
@@ -330,7 +387,7 @@ void Wiz::Form_Activate() {
 }
 
 void Wiz::Check1_Click() {
-  SaveSetting(Module1::AppName, Module1::Section, kShowTips, Check1->Value() == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+  platform::saveSetting(kShowTips, Check1->Value() == 1 ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void Wiz::imgTitleClose_Click() { Wiz::unloadForm(); }
@@ -344,29 +401,35 @@ void Wiz::L1M_Click(int16_t Index) { runStep(WizLessons::Midi, Index); }
 void Wiz::L1S_Click(int16_t Index) { runStep(WizLessons::Setup, Index); }
 
 void Wiz::runStep(Lesson lesson, int16_t index) {
+  // A click that arrives while a step runs (from its waits, its tip or its dialogs) is ignored,
+  // so steps never interleave.
+  if (stepRunning_ || !Alive()) return;
   QDir::setCurrent(platform::programFolder());
   Modwindow::SetTopmost(this, -1);
   const std::map<int16_t, WizLessons::Step>& steps = WizLessons::Steps(lesson);
   const auto it = steps.find(index);
   if (it == steps.end()) return;
-  // A copy: a nested step may run while this one waits, and the table must not move under it.
+  // A copy: the table must not move under a running step.
   const WizLessons::Step step = it->second;
+  stepRunning_ = true;
 
   if (Check1->Value() == 1) {
-    attempt([&] {
+    Attempt([&] {
       const QString text = step.tip + (step.closingAfterLineBreak ? QStringLiteral("\r\n") : QString()) +
                            WizLessons::ClosingSentence(lesson);
       frminfo* tip = frminfo::instance();
-      if (!frminfo::isLoaded()) return;
+      if (!tip || !frminfo::isLoaded() || !Alive()) return;
       tip->Label1->SetCaption(text);
       const platform::Label* label = StepLabel(lesson, index);
       const int labelTop = label ? label->y() * 15 : 0;
       tip->Move(Left() - 500, Top() + labelTop + 1500);
       if (step.beforeTip) step.beforeTip(*this);
-      if (frminfo::isLoaded() && !tip->isUnloading()) tip->ShowModal();
+      if (frminfo::isLoaded() && !tip->isUnloading() && Alive()) tip->ShowModal();
     });
   }
-  if (step.actions) attempt([&] { step.actions(*this); });
+  if (step.actions && Alive()) Attempt([&] { step.actions(*this); });
+  SetWaitPointer(false);
+  stepRunning_ = false;
 }
 
 void Wiz::pause1() {
@@ -377,40 +440,52 @@ void Wiz::pause1() {
 void Wiz::LoadSampleScore(int16_t n) {
   MediaFilePath = platform::joinPath(Module1::MediaFolder(), QString::number(n) + QStringLiteral(".sng"));
   if (!Module1::FileExists(MediaFilePath)) Module1::ExtractMediaFiles();
-  attempt([&] { Form1::instance()->OpenFile(MediaFilePath); });
+  Attempt([&] {
+    if (Form1* f = Form1::instance()) f->OpenFile(MediaFilePath);
+  });
   (void)Module1::DestroyFile(MediaFilePath);  // the next load writes it afresh
 }
 
 void Wiz::ClickTablet(float x, float y, int16_t button) {
   Form1* f = Form1::instance();
-  attempt([&] { f->MusicBox_MouseDown(button, 0, x, y); });
+  if (!f) return;
+  Attempt([&] { f->MusicBox_MouseDown(button, 0, x, y); });
   platform::DoEvents();
-  attempt([&] { f->MusicBox_MouseUp(button, 0, x, y); });
+  if (!Alive() || !Form1::isLoaded()) return;
+  Attempt([&] { f->MusicBox_MouseUp(button, 0, x, y); });
   platform::DoEvents();
 }
 
 void Wiz::DragTablet(float sx, float sy, float ex, float ey) {
   Form1* f = Form1::instance();
-  attempt([&] { f->MusicBox_MouseDown(1, 0, sx, sy); });
+  if (!f) return;
+  Attempt([&] { f->MusicBox_MouseDown(1, 0, sx, sy); });
   platform::DoEvents();
-  attempt([&] { f->MusicBox_MouseMove(1, 0, sx, sy); });
+  if (!Alive() || !Form1::isLoaded()) return;
+  Attempt([&] { f->MusicBox_MouseMove(1, 0, sx, sy); });
   pause1();
-  attempt([&] { f->MusicBox_MouseMove(1, 0, ex, ey); });
+  if (!Alive() || !Form1::isLoaded()) return;
+  Attempt([&] { f->MusicBox_MouseMove(1, 0, ex, ey); });
   platform::DoEvents();
-  attempt([&] { f->MusicBox_MouseUp(1, 0, ex, ey); });
+  if (!Alive() || !Form1::isLoaded()) return;
+  Attempt([&] { f->MusicBox_MouseUp(1, 0, ex, ey); });
 }
 
 void Wiz::ClickPercussion(float x, float y) {
   Form1* f = Form1::instance();
-  attempt([&] { f->Beatbox_MouseDown(1, 0, x, y); });
+  if (!f) return;
+  Attempt([&] { f->Beatbox_MouseDown(1, 0, x, y); });
   platform::DoEvents();
-  attempt([&] { f->Beatbox_MouseUp(1, 0, x, y); });
+  if (!Alive() || !Form1::isLoaded()) return;
+  Attempt([&] { f->Beatbox_MouseUp(1, 0, x, y); });
 }
 
 void Wiz::SaveWithDialog() {
   Modwindow::SetTopmost(this, 0);
-  attempt([] { (void)Form1::instance()->mSaveAs_Click(); });
-  if (Wiz::isLoaded()) Modwindow::SetTopmost(this, -1);
+  Attempt([] {
+    if (Form1* f = Form1::instance()) (void)f->mSaveAs_Click();
+  });
+  if (Alive()) Modwindow::SetTopmost(this, -1);
 }
 
 platform::Label* Wiz::StepLabel(Lesson lesson, int16_t index) const {

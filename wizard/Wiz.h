@@ -2,6 +2,7 @@
 // The tutorial wizard window: seven lessons of numbered steps that drive the other windows.
 // A step shows its tip first (while "Show Tips" is checked), then performs its actions.
 #include <QString>
+#include <QAbstractButton>
 #include <QTabWidget>
 #include <array>
 #include <cstdint>
@@ -30,6 +31,8 @@ struct Step {
 
 // The steps of a lesson by step-label index. An index without an entry does nothing.
 std::map<int16_t, Step>& Steps(Lesson lesson);
+// Puts the lessons' own steps back (after a test replaced some).
+void RestoreSteps();
 // The sentence that ends every tip of the lesson.
 QString ClosingSentence(Lesson lesson);
 
@@ -66,6 +69,15 @@ class Wiz : public platform::Form, public platform::DefaultInstance<Wiz> {
   // Save with the dialog, the wizard stepping out of the way of the Save dialog meanwhile.
   void SaveWithDialog();
 
+  // Whether a step may go on: the wizard is open and the program is not ending.
+  bool Alive() const;
+  // Whether a step is running; a step label clicked meanwhile is ignored.
+  bool StepRunning() const { return stepRunning_; }
+  // The application's wait pointer (hourglass) on or off.
+  void SetWaitPointer(bool on);
+  // Runs one part of a step; a part that fails is skipped.
+  static void Attempt(const std::function<void()>& f);
+
   // Highlighting of the step labels.
   void HighlightStep(WizLessons::Lesson lesson, int16_t index, bool clearOthers);
   void ClearSteps(WizLessons::Lesson lesson);
@@ -83,6 +95,8 @@ class Wiz : public platform::Form, public platform::DefaultInstance<Wiz> {
   platform::ImageBox* imgTitleClose = nullptr;
   platform::CheckBox* Check1 = nullptr;
   QTabWidget* SSTab1 = nullptr;
+  // The tabs' captions in rows of four over the pages (the tab control's own bar is hidden).
+  std::array<QAbstractButton*, WizLessons::LessonCount> TabButton{};
 
   // Per lesson (tab index): its frame (none on the Recording page), page picture, title label.
   std::array<QWidget*, WizLessons::LessonCount> FrameStep{};
@@ -95,4 +109,7 @@ class Wiz : public platform::Form, public platform::DefaultInstance<Wiz> {
   void buildPage(WizLessons::Lesson lesson);
   void runStep(WizLessons::Lesson lesson, int16_t index);
   void loadPosition();
+  void placeTabButtons();
+  bool stepRunning_ = false;
+  bool waitPointer_ = false;
 };

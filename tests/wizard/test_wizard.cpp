@@ -101,7 +101,7 @@ class WizardTest : public StudioTest {
     Module1::StopRequest = 0;
   }
   void TearDown() override {
-    for (int l = 0; l < WizLessons::LessonCount; ++l) WizLessons::Steps(static_cast<WizLessons::Lesson>(l)).clear();
+    WizLessons::RestoreSteps();
     StudioTest::TearDown();
   }
   static QString media(const QString& name) { return platform::joinPath(Module1::MediaFolder(), name); }
@@ -281,7 +281,7 @@ TEST_F(WizardTest, WithoutTipsAStepRunsAtOnceAndAMissingIndexDoesNothing) {
   const double t0 = platform::virtualclock::now();
   w->L1S_Click(3);
   w->L1S_Click(3);
-  w->L1S_Click(5);
+  w->L1S_Click(9);
   EXPECT_EQ(runs, 2);
   EXPECT_FALSE(frminfo::isLoaded());
   EXPECT_EQ(platform::virtualclock::now(), t0);

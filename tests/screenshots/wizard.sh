@@ -1,0 +1,10 @@
+#!/bin/sh
+# Pictures of the tutorial wizard's pages and of a tip over its lesson page.
+# Usage: tests/screenshots/wizard.sh BUILD_DIR [OUT_FOLDER]
+set -e
+build=${1:?build folder}
+out=${2:-$PWD/wizard_shots}
+mkdir -p "$out"
+MELLORA_SCREENSHOT_DIR="$out" xvfb-run -a -s "-screen 0 1600x1000x24" \
+  "$build/test_wizard" --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_WizardAndTipScreens'
+echo "$out"
