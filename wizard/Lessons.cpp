@@ -16,7 +16,6 @@
 #include "platform/ProgramFolder.h"
 #include "recorder/Record.h"
 #include "wizard/MediaFiles.h"
-#include "wizard/RecorderCalls.h"
 #include "wizard/Wiz.h"
 
 namespace WizLessons {
@@ -201,7 +200,7 @@ Action showRecorder() {
   return [](Wiz&) { recorder()->Show(); };
 }
 Action record() {
-  return [](Wiz& w) { seq({recorderToFront(), [](Wiz&) { RecorderCalls::Cmdrecord_Click(recorder()); }, recorderToFront()})(w); };
+  return [](Wiz& w) { seq({recorderToFront(), [](Wiz&) { recorder()->Cmdrecord_Click(); }, recorderToFront()})(w); };
 }
 
 // ---- Lesson "Before you begin...Setup"
@@ -369,12 +368,12 @@ std::map<int16_t, Step> midiLesson() {
               seq({showRecorder()}));
   s[4] = step("4. Open the MID file.......",
               text("Now select the file you just saved. You will be prompted to select a filename, and to click OK."),
-              true, seq({[](Wiz&) { RecorderCalls::C4_Click(recorder()); }}));
+              true, seq({[](Wiz&) { recorder()->C4_Click(); }}));
   s[5] = step("5. Play the MID file.......", text("Now  click button #2 (Play). "), true, seq({[](Wiz&) {
                 Record* r = recorder();
                 if (r->Text6->Text().right(3).toLower() != QLatin1String("mid")) return;
                 Module1::StopRequest = 0;
-                RecorderCalls::Cmd2_Click(r, 1);
+                r->Cmd2_Click(1);
               }}));
   return s;
 }

@@ -23,7 +23,7 @@
 #include "recorder/Record.h"
 #include "tests/testing.h"
 #include "wizard/MediaFiles.h"
-#include "wizard/RecorderCalls.h"
+#include "recorder/modMultimedia.h"
 #include "wizard/Wiz.h"
 #include "wizard/frminfo.h"
 
@@ -49,12 +49,14 @@ class LessonTest : public StudioTest {
     for (int i = 0; i < 5; ++i) platform::DoEvents();
     Module1::Playing = 0;
     Module1::StopRequest = 0;
-    RecorderCalls::Trace().clear();
+    trace.clear();
+    modMultimedia::CommandTrace = &trace;
     w = Wiz::instance();
     w->Show();
     w->Check1->SetValue(0);
   }
   void TearDown() override {
+    modMultimedia::CommandTrace = nullptr;
     WizLessons::RestoreSteps();
     platform::resetProgramEnding();
     StudioTest::TearDown();
@@ -83,6 +85,7 @@ class LessonTest : public StudioTest {
 
   Form1* f1 = nullptr;
   Wiz* w = nullptr;
+  QStringList trace;  // the recorder's command strings
 };
 
 TEST_F(LessonTest, EveryStepLabelHasItsCaptionAndAStep) {
@@ -316,21 +319,28 @@ TEST_F(LessonTest, MidiLessonSavesAMidiFileAndPlaysOnlyMidiFiles) {
   clickStep(WizLessons::Midi, 3);
   ASSERT_TRUE(Record::isLoaded());
   EXPECT_TRUE(Record::instance()->isVisible());
+  prompts->fileAnswers.push_back({tempPath(QStringLiteral("tune.mid")), 1});
   clickStep(WizLessons::Midi, 4);
-  EXPECT_EQ(RecorderCalls::Trace(), QStringList{QStringLiteral("C4_Click")});
+  EXPECT_EQ(prompts->count(platform::PromptRecord::OpenFile), 1);
+  EXPECT_EQ(Record::instance()->Text6->Text(), tempPath(QStringLiteral("tune.mid")));
 
   struct Case {
     const char* box;
     bool plays;
   };
-  for (const Case& c : {Case{"/x/tune.mid", true}, Case{"/x/TUNE.MID", true}, Case{"/x/tune.sng", false}, Case{"", false}}) {
+  for (const Case& c : {Case{"tune.mid", true}, Case{"TUNE.MID", true}, Case{"tune.sng", false}, Case{"", false}}) {
     SCOPED_TRACE(c.box);
-    RecorderCalls::Trace().clear();
+    trace.clear();
     Module1::StopRequest = -1;
-    Record::instance()->Text6->SetText(QString::fromLatin1(c.box));
+    const QString box = *c.box ? tempPath(QString::fromLatin1(c.box)) : QString();
+    if (c.plays) QFile::copy(tempPath(QStringLiteral("tune.mid")), box);
+    Record::instance()->Text6->SetText(box);
     clickStep(WizLessons::Midi, 5);
-    EXPECT_EQ(RecorderCalls::Trace(), c.plays ? QStringList{QStringLiteral("Cmd2_Click(1)")} : QStringList{});
-    EXPECT_EQ(Module1::StopRequest, c.plays ? 0 : -1);
+    // The recorder's player opens and plays the file (to its end on the virtual clock).
+    EXPECT_EQ(!trace.filter(QStringLiteral("play audiomp3")).isEmpty(), c.plays) << trace.join(QLatin1Char('|')).toStdString();
+    if (!c.plays) {
+      EXPECT_EQ(Module1::StopRequest, -1);
+    }
   }
 }
 
@@ -466,8 +476,11 @@ TEST_F(LessonTest, RecordingLessonSetsUpTheRecorderAndRecordsBothSources) {
     EXPECT_FALSE(QFileInfo::exists(media(QStringLiteral("104.sng"))));
     EXPECT_TRUE(r->Optsourcesng->Value());
   }
+  // The recordings go to the names chosen in the save dialog.
+  prompts->fileAnswers.push_back({tempPath(QStringLiteral("score.wav")), 1});
   clickStep(WizLessons::Recording, 5);
-  EXPECT_EQ(RecorderCalls::Trace(), QStringList{QStringLiteral("Cmdrecord_Click")});
+  EXPECT_TRUE(trace.contains(QStringLiteral("save capture ") + tempPath(QStringLiteral("score.wav"))))
+      << trace.join(QLatin1Char('|')).toStdString();
 
   QFile::remove(media(QStringLiteral("333.mid")));
   const std::vector<int16_t> score = column(2, 0, 40);
@@ -476,8 +489,11 @@ TEST_F(LessonTest, RecordingLessonSetsUpTheRecorderAndRecordsBothSources) {
   EXPECT_TRUE(QFileInfo::exists(media(QStringLiteral("333.mid"))));
   EXPECT_TRUE(r->Optsourcemid->Value());
   EXPECT_EQ(column(2, 0, 40), score);
+  prompts->fileAnswers.push_back({tempPath(QStringLiteral("file.wav")), 1});
   clickStep(WizLessons::Recording, 9);
-  EXPECT_EQ(RecorderCalls::Trace(), (QStringList{QStringLiteral("Cmdrecord_Click"), QStringLiteral("Cmdrecord_Click")}));
+  EXPECT_TRUE(trace.contains(QStringLiteral("save capture ") + tempPath(QStringLiteral("file.wav"))))
+      << trace.join(QLatin1Char('|')).toStdString();
+  EXPECT_FALSE(trace.filter(QStringLiteral("open ")).filter(QStringLiteral("333.mid")).isEmpty());
 }
 
 TEST_F(LessonTest, AStepIgnoresClicksWhileItRunsAndStopsWhenTheWizardCloses) {
