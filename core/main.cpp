@@ -1,4 +1,5 @@
 #include <QApplication>
+#include "platform/Product.h"
 
 #include "core/openerF.h"
 #include "platform/Form.h"
@@ -10,7 +11,7 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Mellora J4"));
+  QApplication::setApplicationName(platform::ProductName);
   // The program ends by its own exit, never because a window was hidden.
   QApplication::setQuitOnLastWindowClosed(false);
   // The opener's load runs the whole start-up: checks, splash, main window.

@@ -8,6 +8,7 @@
 #include "frame/Skin.h"
 #include "platform/MidiOut.h"
 #include "platform/Prompts.h"
+#include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 
 #include <QGroupBox>
@@ -26,10 +27,9 @@ QString css(int32_t c) { return platform::toQColor(c).name(); }
 
 const int32_t PaleGreen = platform::RGB(192, 255, 192);
 
-QString setting(const char* key, const QString& def) {
-  return GetSetting(Module1::AppName, Module1::Section, QString::fromLatin1(key), def);
-}
-void save(const char* key, const QString& value) { SaveSetting(Module1::AppName, Module1::Section, QString::fromLatin1(key), value); }
+void save(const char* key, const QString& value) { platform::saveSetting(QString::fromLatin1(key), value); }
+// "Devices" as this window reads it: 0 when missing, beyond the ids or no number.
+int32_t storedDevice() { return platform::settingInt(QStringLiteral("Devices"), 0).value_or(0); }
 
 // A check box drawn as a push button that stays down while checked.
 void buttonStyle(QWidget* w, int32_t back) {
@@ -306,8 +306,8 @@ void Form3::Form_Load() {
   Text3->SetText(QString::number(Module1::LineHeight));
   Module1::BarColumns = 8;
   {
-    const int stored = platform::settingToInt(setting("Line_Height", QStringLiteral("8")), 8);
-    Module1::LineHeight = static_cast<int16_t>(stored >= 4 && stored <= 16 ? stored : 8);
+    // The key's range is what the staff can show; anything else reads as the default.
+    Module1::LineHeight = static_cast<int16_t>(platform::settingInt(QStringLiteral("Line_Height")).value_or(8));
     save("Line_Height", QString::number(Module1::LineHeight));
   }
   {
@@ -316,9 +316,9 @@ void Form3::Form_Load() {
       sw = s->geometry().width() * 15;
       sh = s->geometry().height() * 15;
     }
-    const int left = platform::settingToInt(setting("form3 left", QString::number(sw / 2 - Width() / 2)), sw / 2 - Width() / 2);
-    const int top = platform::settingToInt(setting("form3 top", QString::number(sh - Height() - 400)), sh - Height() - 400);
-    Move(left, top);
+    const int defLeft = sw / 2 - Width() / 2, defTop = sh - Height() - 400;
+    Move(platform::settingInt(QStringLiteral("form3 left"), defLeft).value_or(defLeft),
+         platform::settingInt(QStringLiteral("form3 top"), defTop).value_or(defTop));
   }
   Loading = 0;
 
@@ -332,7 +332,7 @@ void Form3::Form_Load() {
     midiOutGetDevCaps(d, caps);
     Combo2->AddItem(caps.szPname);
   }
-  SavedDevice = platform::settingToInt(setting("Devices", QStringLiteral("0")), 0);
+  SavedDevice = storedDevice();
   if (SavedDevice >= -1 && SavedDevice + 1 < Combo2->ListCount()) Combo2->SetListIndex(SavedDevice + 1);
 
   Module1::ChordInterval1 = 3;
@@ -360,7 +360,7 @@ void Form3::Form_Load() {
 }
 
 void Form3::Form_Activate() {
-  SavedDevice = platform::settingToInt(setting("Devices", QStringLiteral("0")), 0);
+  SavedDevice = storedDevice();
   const int entry = SavedDevice + 1;
   if (entry >= 0 && entry < Combo2->ListCount()) {
     // Re-selecting the entry that stands still reopens the device: another window may have

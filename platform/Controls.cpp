@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <cmath>
 #include <cstring>
 
@@ -332,6 +334,38 @@ ScrollBar::ScrollBar(Qt::Orientation o, QWidget* parent) : QScrollBar(o, parent)
     Handler h = Change;
     if (h) h();
   });
+  connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { mirrorMouseStep(action); });
+}
+
+// Qt's inverted controls turn keys and wheel round but not the arrows and the trough: a step
+// the mouse asks for on an inverted bar goes the other way here. The slider position already
+// holds the step; the value is still the one before it.
+void ScrollBar::mirrorMouseStep(int action) {
+  if (!mouseStepping_ || min_ <= max_) return;
+  switch (action) {
+    case SliderSingleStepAdd:
+    case SliderSingleStepSub:
+    case SliderPageStepAdd:
+    case SliderPageStepSub:
+      setSliderPosition(std::clamp(value() - (sliderPosition() - value()), minimum(), maximum()));
+      break;
+    default:
+      break;
+  }
+}
+
+void ScrollBar::mousePressEvent(QMouseEvent* e) {
+  QStyleOptionSlider opt;
+  initStyleOption(&opt);
+  const QStyle::SubControl hit = style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, e->position().toPoint(), this);
+  mouseStepping_ = hit == QStyle::SC_ScrollBarAddLine || hit == QStyle::SC_ScrollBarSubLine ||
+                   hit == QStyle::SC_ScrollBarAddPage || hit == QStyle::SC_ScrollBarSubPage;
+  QScrollBar::mousePressEvent(e);
+}
+
+void ScrollBar::mouseReleaseEvent(QMouseEvent* e) {
+  QScrollBar::mouseReleaseEvent(e);
+  mouseStepping_ = false;
 }
 
 void ScrollBar::applyRange() {
@@ -339,7 +373,9 @@ void ScrollBar::applyRange() {
   const bool inverted = min_ > max_;
   setRange(std::min(min_, max_), std::max(min_, max_));
   setInvertedAppearance(inverted);
-  setInvertedControls(inverted);
+  // A scroll bar's keys and wheel are already "inverted" by default (up lowers the value);
+  // an inverted bar turns them round.
+  setInvertedControls(!inverted);
   setValue(value_);
   internal_ = false;
 }

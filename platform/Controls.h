@@ -172,7 +172,8 @@ class ListBox : public QListWidget {
 };
 
 // A scroll bar that refuses values outside its range. Min may be greater than Max: the bar is
-// then inverted (the top or left end is Min).
+// then inverted (the top or left end is Min), keys, wheel, arrows and page clicks included: the
+// top arrow moves the value towards Min, as on an ordinary bar.
 class ScrollBar : public QScrollBar {
   Q_OBJECT
  public:
@@ -187,9 +188,15 @@ class ScrollBar : public QScrollBar {
   void SetLargeChange(int v) { setPageStep(v); }
   Handler Change, Scroll;
 
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
  private:
   void applyRange();
   void fromWidget(int v);
+  void mirrorMouseStep(int action);
+  bool mouseStepping_ = false;  // an arrow or the trough is held down
   int min_ = 0, max_ = 32767, value_ = 0;
   bool internal_ = false;
 };

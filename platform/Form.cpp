@@ -1,6 +1,7 @@
 #include "platform/Form.h"
 
 #include "platform/Clock.h"
+#include "platform/Windowing.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -50,6 +51,8 @@ void destroyPendingNow() {
   g.swap(graveyard());
   for (auto& w : g) delete w.data();
 }
+
+bool loadingAllowed() { return !programEnding(); }
 
 Form::Form(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
 

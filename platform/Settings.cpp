@@ -1,4 +1,5 @@
 #include "platform/Settings.h"
+#include "platform/Product.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -6,6 +7,7 @@
 #include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
+#include <cmath>
 
 namespace platform {
 namespace {
@@ -89,7 +91,7 @@ bool writeIni(const QString& path, const QString& section, const QString& key, c
 
 QString settingsFolder() {
   if (!folderOverride().isEmpty()) return folderOverride();
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Mellora");
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + ProductShortName;
 }
 
 void setSettingsFolder(const QString& folder) {
@@ -113,7 +115,7 @@ int settingToInt(const QString& text, int defaultValue) {
   if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return -1;
   if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return 0;
   const double d = t.toDouble(&ok);
-  if (ok && d >= -2147483648.0 && d <= 2147483647.0) return static_cast<int>(qRound64(d));
+  if (ok && d >= -2147483648.0 && d <= 2147483647.0) return static_cast<int>(std::nearbyint(d));  // halves to even
   return defaultValue;
 }
 

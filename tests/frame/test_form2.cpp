@@ -6,6 +6,7 @@
 #include "platform/Settings.h"
 #include "platform/Windowing.h"
 #include "tests/core/play_fixture.h"
+#include "tests/frame/scroll_click.h"
 
 using namespace Module1;
 using platform::virtualclock::at;
@@ -226,6 +227,26 @@ TEST_F(EditingToolbarTest, ParameterBoxesAndScrollBars) {
   EXPECT_FALSE(f2->VScroll3->SetValue(61));
   // The up arrows raise the values.
   EXPECT_GT(f2->VScroll4->Min(), f2->VScroll4->Max());
+}
+
+TEST_F(EditingToolbarTest, UpArrowsOfTheThreeBarsRaiseTheirBoxes) {
+  Form2* f2 = load();
+  f2->Show();
+  f2->Cmd2_Click(11);  // select mode enables the bars
+  struct Case {
+    platform::ScrollBar* bar;
+    platform::TextBox* box;
+    const char* expected;  // one above the bar's design value
+  };
+  // The cycle first: the playable count may not exceed it.
+  const Case cases[] = {{f2->VScroll2, f2->Text3, "61"}, {f2->VScroll4, f2->Text4, "29"}, {f2->VScroll3, f2->Text5, "29"}};
+  for (const Case& c : cases) {
+    clickScrollBarPart(c.bar, QStyle::SC_ScrollBarSubLine);
+    EXPECT_EQ(c.box->Text(), QString::fromLatin1(c.expected)) << c.bar->objectName().toStdString();
+  }
+  EXPECT_EQ(DuplicateTotal, 61);
+  EXPECT_EQ(DuplicateCycle, 29);
+  EXPECT_EQ(DuplicatePlayable, 29);
 }
 
 TEST_F(EditingToolbarTest, TogglesAndSwitches) {

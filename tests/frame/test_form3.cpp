@@ -1,4 +1,5 @@
 #include "tests/frame/setup_fixture.h"
+#include "tests/frame/scroll_click.h"
 
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -157,6 +158,17 @@ TEST_F(SetupTest, StaffHeightStaysWithinFourToSixteen) {
   f3->VScroll1->SetValue(5);
   EXPECT_EQ(f3->Text3->Text(), QStringLiteral("5"));
   EXPECT_EQ(Module1::LineHeight, 5);
+}
+
+TEST_F(SetupTest, TopArrowRaisesTheStaffHeight) {
+  f3->Show();
+  ASSERT_EQ(f3->VScroll1->Value(), 8);
+  clickScrollBarPart(f3->VScroll1, QStyle::SC_ScrollBarSubLine);
+  EXPECT_EQ(Module1::LineHeight, 9);
+  EXPECT_EQ(f3->Text3->Text(), QStringLiteral("9"));
+  EXPECT_EQ(setting(QStringLiteral("Line_Height")), QStringLiteral("9"));
+  clickScrollBarPart(f3->VScroll1, QStyle::SC_ScrollBarAddLine);
+  EXPECT_EQ(Module1::LineHeight, 8);
 }
 
 TEST_F(SetupTest, BadStoredStaffHeightTakesTheDefault) {

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
+#include "tests/frame/scroll_click.h"
 #include "tests/testing.h"
 
 using namespace platform;
@@ -152,6 +153,52 @@ TEST_F(ControlsTest, ScrollBarRefusesValuesOutsideItsRange) {
   EXPECT_FALSE(v.SetValue(3));
   EXPECT_TRUE(v.invertedAppearance());
   EXPECT_EQ(v.Value(), 16);
+}
+
+TEST_F(ControlsTest, ArrowsAndTroughOfAnInvertedBarMoveTowardsMinLikeAnOrdinaryBar) {
+  struct Case {
+    const char* name;
+    int min, max;
+    QStyle::SubControl part;
+    int expected;  // from 8, small change 1, large change 4
+  };
+  const Case cases[] = {
+      {"ordinary, top arrow", 4, 16, QStyle::SC_ScrollBarSubLine, 7},
+      {"ordinary, bottom arrow", 4, 16, QStyle::SC_ScrollBarAddLine, 9},
+      {"inverted, top arrow", 16, 4, QStyle::SC_ScrollBarSubLine, 9},
+      {"inverted, bottom arrow", 16, 4, QStyle::SC_ScrollBarAddLine, 7},
+      {"inverted, trough above", 16, 4, QStyle::SC_ScrollBarSubPage, 12},
+      {"inverted, trough below", 16, 4, QStyle::SC_ScrollBarAddPage, 4},
+  };
+  for (const Case& c : cases) {
+    QWidget window;
+    window.resize(60, 300);
+    ScrollBar bar(Qt::Vertical, &window);
+    bar.setGeometry(10, 10, 16, 260);
+    bar.SetMin(c.min);
+    bar.SetMax(c.max);
+    bar.SetSmallChange(1);
+    bar.SetLargeChange(4);
+    ASSERT_TRUE(bar.SetValue(8));
+    std::vector<int> changes;
+    bar.Change = [&] { changes.push_back(bar.Value()); };
+    window.show();
+    clickScrollBarPart(&bar, c.part);
+    EXPECT_EQ(bar.Value(), c.expected) << c.name;
+    EXPECT_EQ(changes, std::vector<int>{c.expected}) << c.name;
+  }
+
+  // Keys go the way the arrows go.
+  for (const Case& c : {Case{"ordinary, up key", 4, 16, QStyle::SC_None, 7}, Case{"inverted, up key", 16, 4, QStyle::SC_None, 9}}) {
+    QWidget window;
+    ScrollBar bar(Qt::Vertical, &window);
+    bar.SetMin(c.min);
+    bar.SetMax(c.max);
+    ASSERT_TRUE(bar.SetValue(8));
+    window.show();
+    QTest::keyClick(&bar, Qt::Key_Up);
+    EXPECT_EQ(bar.Value(), c.expected) << c.name;
+  }
 }
 
 TEST_F(ControlsTest, PictureBoxDrawsIntoItsPersistentImage) {
