@@ -356,7 +356,7 @@ void Form1::FindSongEnd() {
 
 void Form1::RewindBut_Click() {
   if (Playing != 0) return;
-  MusicBox->setFocus();
+  platform::SetFocus(MusicBox);
   ViewStart = 0;
   ViewEnd = ViewColumns;
   StartMark = 0;

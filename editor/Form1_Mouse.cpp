@@ -93,26 +93,9 @@ const QCursor& drawingPointer() {
 int32_t buttonFace(const QWidget* w) { return platform::fromQColor(w->palette().color(QPalette::Button)); }
 
 
-namespace {
-// Runs the focus handlers of a box.
-class FocusWatch : public QObject {
- public:
-  FocusWatch(QObject* parent, std::function<void()> in, std::function<void()> out)
-      : QObject(parent), in_(std::move(in)), out_(std::move(out)) {}
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::FocusIn && in_) in_();
-    if (e->type() == QEvent::FocusOut && out_) out_();
-    return QObject::eventFilter(o, e);
-  }
-
- private:
-  std::function<void()> in_, out_;
-};
-}  // namespace
-
 void watchFocus(QWidget* box, std::function<void()> in, std::function<void()> out) {
   box->setFocusPolicy(Qt::ClickFocus);
-  box->installEventFilter(new FocusWatch(box, std::move(in), std::move(out)));
+  platform::setFocusHandlers(box, std::move(in), std::move(out));
 }
 
 }  // namespace tabletmouse
@@ -154,7 +137,7 @@ void Form1::createMouseHandlers() {
 void Form1::TabletPopup(int16_t Index) { Frmmenu::Popup(Index); }
 
 void Form1::FunctionBut_Click(int16_t Index) {
-  MusicBox->setFocus();
+  platform::SetFocus(MusicBox);
   EditMode = Index;
   if (Index == 0) MusicBox->setCursor(Qt::ArrowCursor);
   else if (Index == 1 || Index == 2) MusicBox->setCursor(Qt::CrossCursor);

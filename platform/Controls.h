@@ -34,6 +34,16 @@ inline int32_t fromQColor(const QColor& q) { return RGB(q.red(), q.green(), q.bl
 // tablet's pixel stores use).
 void CopyImageBlock(const QImage& src, int sx, int sy, QImage& dst, int dx, int dy, int w, int h);
 
+// The program's own focus. Qt gives the focus only inside the active window, so the control that
+// has the focus is kept here: SetFocus runs the lost-focus handler of the control that had it and
+// the got-focus handler of the new one at once, inside the call, whichever window is active, and
+// then asks Qt for the focus too. Focus moved by the user runs the same handlers; giving the focus
+// to the control that has it runs nothing.
+void SetFocus(QWidget* control);
+QWidget* focusedControl();
+// The focus handlers of a control (either may be empty).
+void setFocusHandlers(QWidget* control, Handler gotFocus, Handler lostFocus);
+
 // Mouse events of any control.
 struct MouseEvents {
   MouseHandler MouseDown, MouseMove, MouseUp;

@@ -1,5 +1,8 @@
 // The editing toolbar: its settings, its boxes, its switches and the commands its buttons reach.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
+#include <algorithm>
 #include <QFile>
 
 #include "frame/Form2.h"
@@ -354,6 +357,37 @@ TEST_F(EditingToolbarTest, EditCommandsReachTheColumnCommands) {
   f2->Cmd2_Click(13);  // cut
   EXPECT_EQ(NoteArray.get(0, 2), 60);
   EXPECT_EQ(NoteArray.get(0, 0), EmptyCell);
+}
+
+TEST_F(EditingToolbarTest, CopyFromTheActiveToolbarGivesTheTabletItsFocusHandler) {
+  Form2* f2 = load();
+  f2->Show();
+  f2->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f2));
+  auto press = [f2](int i) {
+    f2->ImgPic_MouseMove(static_cast<int16_t>(i), 0, 0, 0, 0);  // the hover raises the button
+    QTest::mouseClick(f2->Cmd2[static_cast<size_t>(i)], Qt::LeftButton);
+  };
+  press(11);  // select mode
+  QTest::mouseClick(f2->Text1, Qt::LeftButton);  // the focus back in the toolbar, in the spaces box
+  ASSERT_NE(platform::focusedControl(), f1->MusicBox);
+  note(0, 2, 60);
+  InstrumentArray.set(0, 2, 24);
+  SelectionStart = SelectionEnd = 2;
+  // Chosen in the picker since the tablet last had the focus.
+  MelodyInstrument = 40;
+  MelodyInstrumentName = QStringLiteral("Trumpet");
+  dev->clear();
+
+  press(12);  // copy
+  EXPECT_TRUE(QApplication::activeWindow() == f2) << "the toolbar stays the active window";
+  EXPECT_EQ(platform::focusedControl(), f1->MusicBox);
+  const std::vector<uint32_t> m = take();
+  EXPECT_NE(std::find(m.begin(), m.end(), 0xC0u + 40 * 256u), m.end()) << "the program change of channel 1";
+  EXPECT_EQ(InstrumentArray.get(0, 2), 40);
+  EXPECT_EQ(ClipInstrumentArray.get(0, 0), 40);
+  EXPECT_EQ(ClipNoteArray.get(0, 0), 60);
+  MelodyInstrumentName.clear();
 }
 
 TEST_F(EditingToolbarTest, DuplicateTakesItsTrackRangeFromTheGroupBoxes) {
