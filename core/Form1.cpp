@@ -43,6 +43,7 @@ void Form1::Form_Load() {
   // 1.
   QDir::setCurrent(platform::programFolder());
   Busy = -1;
+  Form3::forgetSongState();
   // 2.
   Module1::MelodyInstrument = static_cast<int16_t>(settingInt("Intrumentval", Module1::MelodyInstrument));
   Module1::PercussionInstrument = static_cast<int16_t>(settingInt("Intrumentval2", Module1::PercussionInstrument));

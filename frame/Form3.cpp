@@ -10,6 +10,7 @@
 #include "platform/Prompts.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
+#include "platform/Windowing.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -338,14 +339,26 @@ void Form3::Form_Load() {
   Module1::ChordInterval1 = 3;
   Module1::ChordInterval2 = 7;
   Module1::ChordInterval3 = 12;
+  // A reload takes the song's state back from the unload; the first load starts afresh.
+  const SongState song = kept_.value_or(SongState{});
+  kept_.reset();
   Combo3->Clear();
   for (const QString& c : ChordTypeList()) Combo3->AddItem(c);
-  Combo3->SetListIndex(1);
+  Combo3->SetListIndex(song.chordType);  // no chord box is checked yet: no row is rewritten
+  // The boxes only show what the score already holds: their handlers would rewrite whole rows.
+  for (size_t i = 0; i < Ch.size(); ++i) {
+    for (platform::CheckBox* b : {Ch[i], Chkstrum[i]}) {
+      const platform::Handler click = b->Click;
+      b->Click = nullptr;
+      b->SetValue(b == Ch[i] ? song.chord[i] : song.strum[i]);
+      b->Click = click;
+    }
+  }
 
-  TrackSel_MouseDown(0, 1, 0, 0, 0);
+  TrackSel_MouseDown(song.track, 1, 0, 0, 0);
 
-  Module1::Tempo = 100;
-  TempoLabel->SetCaption(QStringLiteral("100"));
+  Module1::Tempo = song.tempo;
+  TempoLabel->SetCaption(QString::number(song.tempo));
 
   FrmInst* picker = FrmInst::instance();
   if (picker) {
@@ -381,6 +394,15 @@ void Form3::Form_Deactivate() {
 
 void Form3::Form_Unload(int16_t& Cancel) {
   (void)Cancel;
+  SongState song;
+  song.tempo = Module1::Tempo;
+  song.track = Module1::CurrentTrack >= 0 && Module1::CurrentTrack <= 12 ? Module1::CurrentTrack : 0;
+  song.chordType = Combo3->ListIndex() >= 0 ? Combo3->ListIndex() : 1;
+  for (size_t i = 0; i < Ch.size(); ++i) {
+    song.chord[i] = Ch[i]->Value();
+    song.strum[i] = Chkstrum[i]->Value();
+  }
+  if (!platform::programEnding()) kept_ = song;
   Module1::SetupToolbarShown = 0;
   save("form3 left", QString::number(Left()));
   save("form3 top", QString::number(Top()));
