@@ -1,8 +1,9 @@
 #include <QApplication>
-#include "platform/Product.h"
 
 #include "core/openerF.h"
 #include "platform/Form.h"
+#include "platform/Product.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Windowing.h"
 
 #include <QPointer>
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
   QApplication::setApplicationName(platform::ProductName);
+  platform::programFolder();  // the per-user folder the program writes to exists from the start
   // The program ends by its own exit, never because a window was hidden.
   QApplication::setQuitOnLastWindowClosed(false);
   // The opener's load runs the whole start-up: checks, splash, main window.

@@ -259,22 +259,23 @@ void Form1::RightClickAction() {
   }
   if (cell(t, c) == EmptyCell && PolyArray.get(t + 1, c, 0) == 0) return;
   if (RightClickMode == 2) PolyArray.set(t + 1, c, selectedChordType());
-  // Back to the note's start; other handlers may run meanwhile.
-  while (cell(t, ViewStart + MouseColumn) >= HoldOffset && ViewStart + MouseColumn > 0) {
-    PolyArray.set(t + 1, ViewStart + MouseColumn, 0);
-    --MouseColumn;
+  // Back to the note's start. Other handlers run while this pumps (a right drag erases further
+  // notes and moves MouseColumn), so the walk keeps its own column.
+  int col = c;
+  while (cell(t, col) >= HoldOffset && col > 0) {
+    PolyArray.set(t + 1, col, 0);
+    --col;
     platform::DoEvents();
   }
   if (RightClickMode == 2) {
     DrawNoteArray();
     return;
   }
-  const int VS = ViewStart;
-  clearNoteCell(t, VS + MouseColumn);
-  ++MouseColumn;
-  while (VS + MouseColumn <= MaxColumn && cell(t, VS + MouseColumn) >= HoldOffset) {
-    clearNoteCell(t, VS + MouseColumn);
-    ++MouseColumn;
+  clearNoteCell(t, col);
+  ++col;
+  while (col <= MaxColumn && cell(t, col) >= HoldOffset) {
+    clearNoteCell(t, col);
+    ++col;
   }
   DrawNoteArray();
 }

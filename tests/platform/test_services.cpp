@@ -1,5 +1,9 @@
 // Settings store, clock and prompts.
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
@@ -55,6 +59,11 @@ TEST_F(ServicesTest, DeclaredKeysReadOnlyValuesWithinTheirRange) {
     const bool screen = QString(c.key).startsWith("formS");
     EXPECT_EQ(settingNumber(c.key, screen ? std::optional<double>(777.0) : std::nullopt), c.read) << c.key << "=" << c.stored;
   }
+  // Whole numbers stored with a fraction round half to even.
+  for (const auto& [stored, read] : {std::pair{"8.5", 8}, std::pair{"9.5", 10}, std::pair{"6.49", 6}}) {
+    saveSetting("Line_Height", stored);
+    EXPECT_EQ(settingInt("Line_Height"), read) << stored;
+  }
   saveSetting("Line_Height", "99");
   EXPECT_EQ(settingText("Line_Height"), QString("8"));
   saveSetting("XPInterface", "maybe");
@@ -103,6 +112,20 @@ TEST_F(ServicesTest, ScriptedPromptsRecordAndAnswer) {
   EXPECT_EQ(prompts->log[0].text, QString("Replace it?"));
   EXPECT_EQ(prompts->log[0].style, vbYesNo | vbQuestion);
   EXPECT_EQ(prompts->count(platform::PromptRecord::SaveFile), 2);
+}
+
+TEST_F(ServicesTest, WrittenFoldersLiveInThePerUserDataFolderAndOwnFilesBesideTheProgram) {
+  QStandardPaths::setTestModeEnabled(true);  // a test folder of the user's, not the real one
+  platform::setProgramFolder(QString());
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  QDir(data).removeRecursively();
+  EXPECT_EQ(platform::programFolder(), data);
+  EXPECT_TRUE(QFileInfo(data).isDir()) << "created when first asked for";
+  EXPECT_FALSE(data.startsWith(QCoreApplication::applicationDirPath()));
+  EXPECT_EQ(platform::programFilesFolder(), QCoreApplication::applicationDirPath());
+  QDir(data).removeRecursively();
+  QStandardPaths::setTestModeEnabled(false);
+  platform::setProgramFolder(tempPath("program"));
 }
 
 TEST_F(ServicesTest, PathsWithALeadingBackslashJoinWithSlash) {
