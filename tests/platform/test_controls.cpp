@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
+#include "platform/Windowing.h"
 #include "tests/frame/scroll_click.h"
 #include "tests/testing.h"
 
@@ -252,6 +253,42 @@ class ProbeForm : public Form, public DefaultInstance<ProbeForm> {
   static inline int unloads = 0;
   static inline int16_t refuseUnload = 0;
 };
+
+// A window whose load unloads it again (a load that finds it cannot go on).
+class QuitterForm : public Form, public DefaultInstance<QuitterForm> {
+ public:
+  QuitterForm() { caption = new Label(this); }
+  void Form_Load() override {
+    ++loads;
+    unloadForm();
+  }
+  Label* caption = nullptr;
+  static inline int loads = 0;
+};
+
+TEST_F(ControlsTest, DefaultInstanceIsNeverNullAndLoadsNothingOnceTheProgramEnds) {
+  QuitterForm::loads = 0;
+  QuitterForm* q = QuitterForm::instance();
+  ASSERT_NE(q, nullptr);
+  q->caption->SetCaption("usable until the handler returns");
+  EXPECT_FALSE(QuitterForm::isLoaded());
+  EXPECT_EQ(QuitterForm::loads, 1);
+
+  ProbeForm::loads = 0;
+  endProgram();
+  ProbeForm* stand = ProbeForm::instance();
+  ASSERT_NE(stand, nullptr);
+  stand->caption->SetCaption("x");
+  EXPECT_EQ(ProbeForm::loads, 0) << "no load runs once the program ends";
+  EXPECT_FALSE(ProbeForm::isLoaded());
+  EXPECT_FALSE(stand->isVisible());
+  EXPECT_TRUE(loadedForms().empty());
+  EXPECT_EQ(ProbeForm::instance(), stand) << "one stand-in until it is destroyed";
+  QPointer<ProbeForm> gone(stand);
+  destroyPendingNow();
+  EXPECT_TRUE(gone.isNull());
+  resetProgramEnding();
+}
 
 TEST_F(ControlsTest, TouchingAnUnloadedWindowLoadsItOnce) {
   ProbeForm::loads = ProbeForm::unloads = 0;
