@@ -32,6 +32,11 @@ struct ParsedIni {
   QHash<QString, QHash<QString, QString>> groups;  // lower-case section -> lower-case key -> value
 };
 
+int& parses() {
+  static int n = 0;
+  return n;
+}
+
 QHash<QString, ParsedIni>& cache() {
   static QHash<QString, ParsedIni> c;
   return c;
@@ -43,6 +48,7 @@ const ParsedIni& parsed(const QString& path) {
   const qint64 size = info.exists() ? info.size() : -1;
   auto it = cache().find(path);
   if (it != cache().end() && it->modified == modified && it->size == size) return *it;
+  ++parses();
   ParsedIni ini;
   ini.modified = modified;
   ini.size = size;
@@ -98,6 +104,8 @@ void setSettingsFolder(const QString& folder) {
   folderOverride() = folder;
   cache().clear();
 }
+
+int settingsFileParses() { return parses(); }
 
 bool settingExists(const QString& app, const QString& section, const QString& key) {
   bool found = false;

@@ -74,6 +74,19 @@ TEST_F(ServicesTest, DeclaredKeysReadOnlyValuesWithinTheirRange) {
   EXPECT_EQ(settingNumber("Line_Height"), 5.0);
 }
 
+TEST_F(ServicesTest, ReadingManyKeysOfALongFileParsesItOnce) {
+  using namespace platform;
+  const QString longValue(200000, QLatin1Char('7'));
+  for (int i = 0; i < 20; ++i) saveSetting(QStringLiteral("Long %1").arg(i), longValue);
+  saveSetting("Line_Height", "12");
+  const int before = settingsFileParses();
+  for (int round = 0; round < 50; ++round)
+    for (const char* k : {"Line_Height", "form1 left", "form1 width", "Percussion", "XPInterface", "Devices", "Long 3"})
+      (void)settingText(QString::fromLatin1(k));
+  EXPECT_EQ(settingInt("Line_Height"), 12);
+  EXPECT_EQ(settingsFileParses() - before, 1);
+}
+
 TEST_F(ServicesTest, VirtualClockMovesOnlyWhenToldOrWaitedOn) {
   const int64_t f = QueryPerformanceFrequency();
   const int64_t t0 = QueryPerformanceCounter();
