@@ -73,6 +73,11 @@ void Form::Show() {
 
 void Form::Hide() { hide(); }
 
+void Form::setVisible(bool visible) {
+  if (visible && (unloading_ || standIn_)) return;
+  QWidget::setVisible(visible);
+}
+
 void Form::Move(int left, int top) { move(left / 15, top / 15); }
 
 void Form::Move(int left, int top, int w, int h) { setGeometry(left / 15, top / 15, w / 15, h / 15); }

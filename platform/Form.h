@@ -37,6 +37,8 @@ class Form : public QWidget {
   int ScaleHeight() const { return height(); }
 
   bool isUnloading() const { return unloading_; }
+  // A window being unloaded, unloaded, or a stand-in never shows again.
+  void setVisible(bool visible) override;
 
   // Set by the default-instance template; unloads this window through it.
   std::function<void()> unloadThis;
@@ -48,6 +50,7 @@ class Form : public QWidget {
  private:
   template <class T> friend class DefaultInstance;
   bool unloading_ = false;
+  bool standIn_ = false;
 };
 
 // Loaded windows in load order.
@@ -115,7 +118,7 @@ class DefaultInstance {
     static QPointer<T> shell;
     if (!shell) {
       T* t = new T();
-      t->hide();
+      static_cast<Form*>(t)->standIn_ = true;
       shell = t;
       deferDestroy(t);
     }

@@ -271,6 +271,8 @@ TEST_F(ControlsTest, DefaultInstanceIsNeverNullAndLoadsNothingOnceTheProgramEnds
   QuitterForm* q = QuitterForm::instance();
   ASSERT_NE(q, nullptr);
   q->caption->SetCaption("usable until the handler returns");
+  q->Show();
+  EXPECT_FALSE(q->isVisible()) << "an unloaded window never shows";
   EXPECT_FALSE(QuitterForm::isLoaded());
   EXPECT_EQ(QuitterForm::loads, 1);
 
@@ -281,7 +283,8 @@ TEST_F(ControlsTest, DefaultInstanceIsNeverNullAndLoadsNothingOnceTheProgramEnds
   stand->caption->SetCaption("x");
   EXPECT_EQ(ProbeForm::loads, 0) << "no load runs once the program ends";
   EXPECT_FALSE(ProbeForm::isLoaded());
-  EXPECT_FALSE(stand->isVisible());
+  stand->Show();
+  EXPECT_FALSE(stand->isVisible()) << "a stand-in never shows";
   EXPECT_TRUE(loadedForms().empty());
   EXPECT_EQ(ProbeForm::instance(), stand) << "one stand-in until it is destroyed";
   QPointer<ProbeForm> gone(stand);
