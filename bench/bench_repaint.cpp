@@ -1,7 +1,10 @@
 // Full repaint of the tablet (notes, tableau, ruler) with a dense 13-track score in a 1920 x 1080
-// main window.
+// main window, and from the same run a reference that shows this machine's speed: a plain fill
+// and copy of a 1920 x 1080 image. The ratio of the two medians compares across machines.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -61,8 +64,26 @@ int main(int argc, char** argv) {
     ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("repaint_median: %.3f ms\n", ms[ms.size() / 2]);
+
+  // The reference: fill one full-screen image and copy it into another, as a repaint must at least.
+  QImage source(1920, 1080, QImage::Format_RGB32), target(1920, 1080, QImage::Format_RGB32);
+  std::vector<double> ref;
+  for (int i = 0; i < 200; ++i) {
+    timer.start();
+    source.fill(QColor(207, 207, 207 - (i & 1)));
+    {
+      QPainter p(&target);
+      p.drawImage(0, 0, source);
+    }
+    ref.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  }
+  std::sort(ref.begin(), ref.end());
+  const double median = ms[ms.size() / 2], refMedian = ref[ref.size() / 2];
+
+  std::printf("repaint_median: %.3f ms\n", median);
   std::printf("repaint_max: %.3f ms\n", ms.back());
+  std::printf("repaint_reference_median: %.3f ms\n", refMedian);
+  std::printf("repaint_ratio: %.2f x\n", refMedian > 0 ? median / refMedian : 0.0);
   Form1::unloadForm();
   platform::destroyPendingNow();
   return 0;

@@ -1,4 +1,5 @@
 #include "core/FileHelpers.h"
+#include "platform/Product.h"
 
 #include "core/mStopWatch.h"
 #include "platform/Clock.h"
@@ -61,7 +62,7 @@ ErrorInfo DestroyFile(const QString& path) {
     if (path.isEmpty() || QFileInfo(path).isDir()) return accessError(source, path);
     // A read-only file is not ours to delete, even when the file system would let us.
     if (writeProtected(path)) return accessError(source, QStringLiteral("the file is read-only"));
-    if (!f.open(QIODevice::ReadWrite)) return accessError(source, f.errorString());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return accessError(source, f.errorString());
     f.close();
   }
   if (!QFile::remove(path)) return accessError(source, QStringLiteral("the file could not be deleted"));
@@ -73,7 +74,7 @@ ErrorInfo WriteBytesToFile(const QString& path, const QByteArray& bytes) {
   const QString source = QStringLiteral("WriteBytesToFile");
   QFile f(path);
   if (path.isEmpty() || QFileInfo(path).isDir() || writeProtected(path)) return accessError(source, path);
-  if (!f.open(QIODevice::ReadWrite)) return accessError(source, f.errorString());
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return accessError(source, f.errorString());
   if (f.write(bytes) != bytes.size()) {
     const ErrorInfo e = accessError(source, f.errorString());
     f.close();
@@ -100,7 +101,7 @@ bool ReplaceFileSafely(const QString& path, const QByteArray& bytes, const QStri
     return true;
   }
   MsgBox(QStringLiteral("The %1 could not be saved to \"%2\".\n\n%3").arg(what, QDir::toNativeSeparators(path), reason),
-         vbExclamation, QStringLiteral("Mellora J4"));
+         vbExclamation, platform::ProductName);
   return false;
 }
 

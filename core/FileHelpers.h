@@ -11,7 +11,9 @@ struct ErrorInfo {
   int32_t Number = 0;
   QString Description;
   QString Source;
-  explicit operator bool() const { return Number != 0; }
+  bool failed() const { return Number != 0; }
+  // Same as failed(); kept for older callers, write failed() in new code.
+  explicit operator bool() const { return failed(); }
 };
 
 // Returns once stopwatch i has advanced by s seconds since the call, pumping events meanwhile.
@@ -22,7 +24,7 @@ void WaitElapsed(int32_t i, float s);
 bool FileExists(const QString& path);
 // Deletes the file (a missing one is created first, so that succeeds too), then waits 0.2 s.
 ErrorInfo DestroyFile(const QString& path);
-// Writes the bytes at the start of the file, without truncating it.
+// Writes the bytes as the whole file: a longer old file keeps no tail.
 ErrorInfo WriteBytesToFile(const QString& path, const QByteArray& bytes);
 
 // Writes the file beside the old one and puts it in the old one's place only once every byte is

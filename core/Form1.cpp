@@ -1,4 +1,5 @@
 #include "core/Form1.h"
+#include "platform/Product.h"
 
 #include "core/StartUp.h"
 #include "core/modGeneral.h"
@@ -9,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/MidiOut.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "platform/Windowing.h"
 
@@ -16,32 +18,17 @@
 #include <QPointer>
 
 namespace {
-const QString kMissing = QStringLiteral("\x01missing");
-QString setting(const char* key) {
-  return GetSetting(Module1::AppName, Module1::Section, QString::fromLatin1(key), kMissing);
-}
 // A missing key gives the default; a stored text that does not convert keeps the current value.
-int settingInt(const char* key, int current, int defaultValue) {
-  const QString text = setting(key);
-  if (text == kMissing) return defaultValue;
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  if (!ok || v < -2147483648.0 || v > 2147483647.0) return current;
-  return static_cast<int>(modGeneral::RoundHalfEven(v));
+int settingInt(const char* key, int current, std::optional<double> def = std::nullopt) {
+  return platform::settingInt(QString::fromLatin1(key), def).value_or(current);
 }
-bool settingFlag(const char* key, bool current, bool defaultValue) {
-  const QString text = setting(key);
-  if (text == kMissing) return defaultValue;
-  return platform::settingToBool(text, current);
-}
-void saveSetting(const char* key, const QString& value) {
-  SaveSetting(Module1::AppName, Module1::Section, QString::fromLatin1(key), value);
-}
+bool settingFlag(const char* key, bool current) { return platform::settingFlag(QString::fromLatin1(key), current); }
+void saveSetting(const char* key, const QString& value) { platform::saveSetting(QString::fromLatin1(key), value); }
 }  // namespace
 
 // Shown in the task bar, so a minimized borderless window can always be brought back.
 Form1::Form1() : platform::Form(nullptr, Qt::Window | Qt::FramelessWindowHint) {
-  setWindowTitle(QStringLiteral("Mellora"));
+  setWindowTitle(platform::ProductShortName);
   MusicBox = new platform::PictureBox(this);
   MusicBox->setObjectName(QStringLiteral("MusicBox"));
   Beatbox = new platform::PictureBox(this);
@@ -56,16 +43,17 @@ void Form1::Form_Load() {
   // 1.
   QDir::setCurrent(platform::programFolder());
   Busy = -1;
+  Form3::forgetSongState();
   // 2.
-  Module1::MelodyInstrument = static_cast<int16_t>(settingInt("Intrumentval", Module1::MelodyInstrument, 24));
-  Module1::PercussionInstrument = static_cast<int16_t>(settingInt("Intrumentval2", Module1::PercussionInstrument, 128));
-  Module1::CopyOneTrack = settingFlag("CopyonlyOneTrack", Module1::CopyOneTrack != 0, false) ? -1 : 0;
+  Module1::MelodyInstrument = static_cast<int16_t>(settingInt("Intrumentval", Module1::MelodyInstrument));
+  Module1::PercussionInstrument = static_cast<int16_t>(settingInt("Intrumentval2", Module1::PercussionInstrument));
+  Module1::CopyOneTrack = settingFlag("CopyonlyOneTrack", Module1::CopyOneTrack != 0) ? -1 : 0;
   // 3.
   Module1::MaxColumn = 1000;
   if (HScroll1) HScroll1->SetMax(Module1::MaxColumn);
   Module1::BarColumns = 8;
   // 4.
-  Module1::LineHeight = static_cast<int16_t>(settingInt("Line_Height", Module1::LineHeight, 8));
+  Module1::LineHeight = static_cast<int16_t>(settingInt("Line_Height", Module1::LineHeight));
   // 5.
   Module1::DimScoreArrays();
   LastCell.fill(-1);
@@ -123,7 +111,7 @@ void Form1::Form_Load() {
   setPalette(pal);
   setAutoFillBackground(true);
   // 21. A stored text that is not a truth value gives the "3D stylized" pictures.
-  if (settingFlag("XPInterface", false, true)) {
+  if (settingFlag("XPInterface", false)) {
     for (size_t i = 0; i < Winedge.size(); ++i) {
       Winedge[i]->SetPicture(Image2[i]->Picture());
       Winedge[i]->resize(20, 32);
@@ -140,12 +128,13 @@ void Form1::Form_Load() {
   // 25.
   openerF::unloadForm();
   platform::DoEvents();
-  // 26., 27. A stored number that does not convert leaves that side as it is.
+  // 26., 27. A stored number that does not convert leaves that side as it is; one beyond the
+  // screens' area reads as the default.
   const QRect screen = platform::screenArea(this);
   const int screenW = screen.width() * 15, screenH = screen.height() * 15;
-  Move(settingInt("form1 left", Left(), 100), settingInt("form1 top", Top(), 200),
-       settingInt("form1 width", Width(), screenW - 200), settingInt("form1 Height", Height(), screenH - 400));
-  Module1::ShowPlayPosition = settingFlag("Playing position", Module1::ShowPlayPosition != 0, true) ? -1 : 0;
+  Move(settingInt("form1 left", Left()), settingInt("form1 top", Top()), settingInt("form1 width", Width(), screenW - 200),
+       settingInt("form1 Height", Height(), screenH - 400));
+  Module1::ShowPlayPosition = settingFlag("Playing position", Module1::ShowPlayPosition != 0) ? -1 : 0;
   // 28. A window too narrow to work in comes back at a usable size at once.
   if (0.3 * screenW > Width()) {
     Move(500, 500, screenW - 1001, screenH - 1001);
@@ -155,19 +144,22 @@ void Form1::Form_Load() {
     saveSetting("form1 Height", QString::number(Height()));
   }
   // 29.
-  Beatbox->setVisible(settingFlag("Percussion", !Beatbox->isHidden(), true));
+  Beatbox->setVisible(settingFlag("Percussion", !Beatbox->isHidden()));
   // 30., 31., 32.
   LayoutTitleBar();
   Modwindow::LayoutEdges3D(this, -1);
   platform::setWaitPointer(false);
   Show();
   // 33., 34.
-  if (settingFlag("Form3", true, true)) Form3::instance()->Show();
+  if (settingFlag("Form3", true)) Form3::instance()->Show();
   Busy = 0;
 }
 
 void Form1::Form_Unload(int16_t& Cancel) {
   (void)Cancel;
+  // The program ends from here on: no window loads again, not even for a loop that is still
+  // running under this one and touches another window before it sees the stop.
+  platform::endProgram();
   // Loops running under this window (a play, a strum, a wait) stop at their next test.
   Module1::Playing = 0;
   Module1::StopRequest = 0;

@@ -67,6 +67,6 @@ void Form1::mNew_Click() {
   StartMark = 0;
   scrollToStart(*this);
   DrawNoteArray();
-  if (MusicBox) MusicBox->setFocus(Qt::OtherFocusReason);
+  platform::SetFocus(MusicBox);
   Busy = 0;
 }

@@ -7,6 +7,7 @@
 #include "core/modGeneral.h"
 #include "frame/Form3.h"
 #include "platform/Prompts.h"
+#include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 
 #include <QDir>
@@ -19,8 +20,6 @@ using namespace Module1;
 namespace {
 
 constexpr int TicksPerColumn = 12;
-// A "NumBytes" beyond this is not a size any score needs; it is ignored rather than allocated.
-constexpr int32_t LargestStartBuffer = 16 * 1024 * 1024;
 
 // One line of notes in a chunk: cells, instruments and velocities by column, and the note-on
 // that sounds now. A chunk has the track's own line and, when a chord cannot go to a carrier
@@ -63,7 +62,7 @@ QString Form1::ToBinaryString(int64_t Number) {
 void Form1::NextMidiByte() {
   ++MidiWritePos;
   if (MidiWritePos > MidiBufferSize) {
-    MidiBufferSize = MidiWritePos + 1000;
+    MidiBufferSize = (MidiWritePos - 1) + 1000;  // the bytes written so far, plus 1000
     MidiBuffer.resize(static_cast<size_t>(MidiBufferSize) + 1);
   }
 }
@@ -122,9 +121,8 @@ QByteArray Form1::MidiBytes() const {
 }
 
 void Form1::BuildMidiFile() {
-  const int32_t startSize = platform::settingToInt(
-      GetSetting(AppName, Section, QStringLiteral("NumBytes"), QStringLiteral("10000")), MidiBufferSize);
-  if (startSize >= 0 && startSize <= LargestStartBuffer) MidiBufferSize = startSize;
+  // A text that is no number leaves the size as it was; one beyond the key's range reads as the default.
+  if (const std::optional<int32_t> startSize = platform::settingInt(QStringLiteral("NumBytes"))) MidiBufferSize = *startSize;
   MidiBuffer.resize(static_cast<size_t>(MidiBufferSize) + 1);
   const int32_t sizeBefore = MidiBufferSize;
 
@@ -333,7 +331,7 @@ void Form1::BuildMidiFile() {
 
   // Later exports start with room for a file this size.
   if (MidiBufferSize > sizeBefore)
-    SaveSetting(AppName, Section, QStringLiteral("NumBytes"), QString::number(MidiBufferSize));
+    platform::saveSetting(QStringLiteral("NumBytes"), QString::number(MidiBufferSize));
 }
 
 bool Form1::MidiFile() {

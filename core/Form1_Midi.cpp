@@ -4,18 +4,14 @@
 #include "frame/Form3.h"
 #include "platform/Clock.h"
 #include "platform/MidiOut.h"
-#include "platform/Settings.h"
+#include "platform/SettingKeys.h"
 
 namespace {
 constexpr uint32_t kGreeting = 0xC9;  // program change 0 on the percussion channel
 
-// Reads "Devices"; a text that is not a whole number keeps the id read last.
+// Reads "Devices"; a text that is not a number keeps the id read last.
 int32_t readDeviceId(int32_t defaultId, int32_t lastId) {
-  const QString text = GetSetting(Module1::AppName, Module1::Section, QStringLiteral("Devices"),
-                                  QString::number(defaultId)).trimmed();
-  bool ok = false;
-  const int v = text.toInt(&ok);
-  return ok ? v : lastId;
+  return platform::settingInt(QStringLiteral("Devices"), defaultId).value_or(lastId);
 }
 
 void resetAndClose() {

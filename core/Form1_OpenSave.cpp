@@ -1,5 +1,6 @@
 // Open and save commands of the main window.
 #include "core/Form1.h"
+#include "platform/Product.h"
 
 #include "core/FileHelpers.h"
 #include "core/clsDialog.h"
@@ -64,7 +65,7 @@ bool Form1::mSaveAs_Click() {
     bool go = true;
     if (appended && QFileInfo::exists(path)) {
       go = MsgBox(QStringLiteral("\"%1\" already exists.\n\nDo you want to replace it?").arg(QDir::toNativeSeparators(path)),
-                  vbYesNo + vbExclamation, QStringLiteral("Mellora J4")) == vbYes;
+                  vbYesNo + vbExclamation, platform::ProductName) == vbYes;
     }
     if (go) {
       const QString previous = ScorePath;

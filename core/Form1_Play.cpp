@@ -6,6 +6,7 @@
 #include "frame/Form3.h"
 #include "platform/Clock.h"
 #include "platform/MidiOut.h"
+#include "platform/Windowing.h"
 #include "recorder/Record.h"
 #include "wizard/Wiz.h"
 
@@ -214,7 +215,7 @@ bool Form1::StartPlayClock(bool restart) {
 bool Form1::RunColumns(int32_t& columnsPlayed) {
   const int32_t play = PlayStarts;
   ++PlayDepth;
-  while (Playing != 0) {
+  while (Playing != 0 && !platform::programEnding()) {
     WaitForColumn();
     // A play begun inside this wait has run and ended this one too: no further column sounds.
     if (PlayStarts != play) break;
@@ -355,7 +356,7 @@ void Form1::FindSongEnd() {
 
 void Form1::RewindBut_Click() {
   if (Playing != 0) return;
-  MusicBox->setFocus();
+  platform::SetFocus(MusicBox);
   ViewStart = 0;
   ViewEnd = ViewColumns;
   StartMark = 0;

@@ -1,4 +1,5 @@
 #include "core/StartUp.h"
+#include "platform/Product.h"
 
 #include "core/FileHelpers.h"
 #include "core/Form1.h"
@@ -25,7 +26,7 @@ bool IsSupportedWindows() { return true; }
 
 bool AlreadyRunning() {
   if (platform::acquireProgramLock()) return false;
-  MsgBox(QStringLiteral("Mellora J4 is already running."), vbInformation, QStringLiteral("Mellora J4"));
+  MsgBox(platform::ProductName + QStringLiteral(" is already running."), vbInformation, platform::ProductName);
   return true;
 }
 

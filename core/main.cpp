@@ -3,6 +3,8 @@
 #include "core/openerF.h"
 #include "platform/Fonts.h"
 #include "platform/Form.h"
+#include "platform/Product.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Windowing.h"
 
 #include <QPointer>
@@ -11,7 +13,8 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Mellora J4"));
+  QApplication::setApplicationName(platform::ProductName);
+  platform::programFolder();  // the per-user folder the program writes to exists from the start
   platform::useLayoutFonts();
   // The program ends by its own exit, never because a window was hidden.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -1,4 +1,5 @@
 #include "core/openerF.h"
+#include "platform/Product.h"
 
 #include "core/StartUp.h"
 #include "frame/Modwindow.h"
@@ -76,8 +77,8 @@ void openerF::Form_Load() {
     platform::endProgram();
     return;
   }
-  setWindowTitle(QStringLiteral("Mellora J4"));
-  QCoreApplication::setApplicationName(QStringLiteral("Mellora J4"));
+  setWindowTitle(platform::ProductName);
+  QCoreApplication::setApplicationName(platform::ProductName);
   QDir::setCurrent(platform::programFolder());
   const QRect screen = platform::screenArea(this);
   move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);

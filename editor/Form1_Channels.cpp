@@ -1,6 +1,7 @@
 #include "core/Form1.h"
 
 #include "frame/Form3.h"
+#include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 
 #include <QFont>
@@ -31,11 +32,12 @@ QString labelStyle(int32_t back, const QColor& text, bool border) {
            border ? QStringLiteral(" border: 1px solid black;") : QString());
 }
 
-// A stored instrument choice, or the default when the text is no number in the allowed range.
-int16_t storedInstrument(const char* key, int defaultValue, int lo, int hi) {
-  const int v = platform::settingToInt(
-      GetSetting(Module1::AppName, Module1::Section, QString::fromLatin1(key), QString::number(defaultValue)), defaultValue);
-  return static_cast<int16_t>(v >= lo && v <= hi ? v : defaultValue);
+// A stored instrument choice; a text that is no number gives the key's default too.
+int16_t storedInstrument(const char* key) {
+  const QString name = QString::fromLatin1(key);
+  const platform::SettingKey* k = platform::settingKey(name);
+  const int declared = k && k->defaultText ? QString::fromLatin1(k->defaultText).toInt() : 0;
+  return static_cast<int16_t>(platform::settingInt(name).value_or(declared));
 }
 
 }  // namespace
@@ -141,7 +143,7 @@ void Form1::Command9_Click() {
 }
 
 void Form1::Combo1_Click() {
-  if (Module1::MelodyInstrumentName.isEmpty()) Module1::MelodyInstrument = storedInstrument("Intrumentval", 24, 0, 127);
+  if (Module1::MelodyInstrumentName.isEmpty()) Module1::MelodyInstrument = storedInstrument("Intrumentval");
   ActiveInstrument = Module1::MelodyInstrument;
   const int16_t track = Module1::CurrentTrack;
   if (track < 0 || track >= 8) return;
@@ -154,7 +156,7 @@ void Form1::Combo1_Click() {
 
 void Form1::Combo5_Click() {
   if (Module1::PercussionInstrumentName.isEmpty())
-    Module1::PercussionInstrument = storedInstrument("Intrumentval2", 128, 128, 174);
+    Module1::PercussionInstrument = storedInstrument("Intrumentval2");
   ActiveInstrument = Module1::PercussionInstrument;
   ActiveDrum = Module1::PercussionInstrument;
   const int16_t track = Module1::CurrentTrack;

@@ -64,7 +64,7 @@ bool haveSelection() {
 }  // namespace
 
 void Form1::copyIt() {
-  if (MusicBox) MusicBox->setFocus(Qt::OtherFocusReason);
+  platform::SetFocus(MusicBox);
   if (!haveSelection()) return;
   CopySelectedArea();
   Module1::SelectionStart = -1;
@@ -95,7 +95,7 @@ void Form1::CopySelectedArea() {
 }
 
 void Form1::CutBut_Click() {
-  if (MusicBox) MusicBox->setFocus(Qt::OtherFocusReason);
+  platform::SetFocus(MusicBox);
   if (!haveSelection()) return;
   CopySelectedArea();
   const int first = Module1::SelectionStart;
@@ -124,7 +124,7 @@ void Form1::CutBut_Click() {
 }
 
 void Form1::PasteBut_Click() {
-  if (MusicBox) MusicBox->setFocus(Qt::OtherFocusReason);
+  platform::SetFocus(MusicBox);
   const int a = StartMark;
   if (a >= 0 && a <= MaxColumn) {
     const int b = std::min<int>(a + ClipLastColumn, MaxColumn);
@@ -150,7 +150,7 @@ void Form1::PasteBut_Click() {
 }
 
 void Form1::PasteIntoBut_Click() {
-  if (MusicBox) MusicBox->setFocus(Qt::OtherFocusReason);
+  platform::SetFocus(MusicBox);
   int16_t count = static_cast<int16_t>(ClipLastColumn + 1);
   // A gap that could not be opened must not become a paste over the notes standing there.
   if (!InsertColumns(count)) return;
@@ -159,14 +159,14 @@ void Form1::PasteIntoBut_Click() {
 
 void Form1::InsertColumnBut_Click() {
   // The tablet takes the focus before the count is read.
-  if (MusicBox) MusicBox->setFocus(Qt::OtherFocusReason);
+  platform::SetFocus(MusicBox);
   // Reading the box loads the editing toolbar hidden when it is not loaded.
   Form2* toolbar = Form2::instance();
   InsertColumnBut_Click(toolbar && toolbar->Text1 ? toolbar->Text1->Text() : QString());
 }
 
 void Form1::InsertColumnBut_Click(const QString& spacesText) {
-  if (MusicBox) MusicBox->setFocus(Qt::OtherFocusReason);
+  platform::SetFocus(MusicBox);
   const double typed = std::clamp(modGeneral::RoundHalfEven(modGeneral::Val(spacesText)), -32768.0, 32767.0);
   int16_t count = static_cast<int16_t>(typed);
   InsertColumns(count);

@@ -93,26 +93,9 @@ const QCursor& drawingPointer() {
 int32_t buttonFace(const QWidget* w) { return platform::fromQColor(w->palette().color(QPalette::Button)); }
 
 
-namespace {
-// Runs the focus handlers of a box.
-class FocusWatch : public QObject {
- public:
-  FocusWatch(QObject* parent, std::function<void()> in, std::function<void()> out)
-      : QObject(parent), in_(std::move(in)), out_(std::move(out)) {}
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::FocusIn && in_) in_();
-    if (e->type() == QEvent::FocusOut && out_) out_();
-    return QObject::eventFilter(o, e);
-  }
-
- private:
-  std::function<void()> in_, out_;
-};
-}  // namespace
-
 void watchFocus(QWidget* box, std::function<void()> in, std::function<void()> out) {
   box->setFocusPolicy(Qt::ClickFocus);
-  box->installEventFilter(new FocusWatch(box, std::move(in), std::move(out)));
+  platform::setFocusHandlers(box, std::move(in), std::move(out));
 }
 
 }  // namespace tabletmouse
@@ -154,7 +137,7 @@ void Form1::createMouseHandlers() {
 void Form1::TabletPopup(int16_t Index) { Frmmenu::Popup(Index); }
 
 void Form1::FunctionBut_Click(int16_t Index) {
-  MusicBox->setFocus();
+  platform::SetFocus(MusicBox);
   EditMode = Index;
   if (Index == 0) MusicBox->setCursor(Qt::ArrowCursor);
   else if (Index == 1 || Index == 2) MusicBox->setCursor(Qt::CrossCursor);
@@ -276,22 +259,23 @@ void Form1::RightClickAction() {
   }
   if (cell(t, c) == EmptyCell && PolyArray.get(t + 1, c, 0) == 0) return;
   if (RightClickMode == 2) PolyArray.set(t + 1, c, selectedChordType());
-  // Back to the note's start; other handlers may run meanwhile.
-  while (cell(t, ViewStart + MouseColumn) >= HoldOffset && ViewStart + MouseColumn > 0) {
-    PolyArray.set(t + 1, ViewStart + MouseColumn, 0);
-    --MouseColumn;
+  // Back to the note's start. Other handlers run while this pumps (a right drag erases further
+  // notes and moves MouseColumn), so the walk keeps its own column.
+  int col = c;
+  while (cell(t, col) >= HoldOffset && col > 0) {
+    PolyArray.set(t + 1, col, 0);
+    --col;
     platform::DoEvents();
   }
   if (RightClickMode == 2) {
     DrawNoteArray();
     return;
   }
-  const int VS = ViewStart;
-  clearNoteCell(t, VS + MouseColumn);
-  ++MouseColumn;
-  while (VS + MouseColumn <= MaxColumn && cell(t, VS + MouseColumn) >= HoldOffset) {
-    clearNoteCell(t, VS + MouseColumn);
-    ++MouseColumn;
+  clearNoteCell(t, col);
+  ++col;
+  while (col <= MaxColumn && cell(t, col) >= HoldOffset) {
+    clearNoteCell(t, col);
+    ++col;
   }
   DrawNoteArray();
 }

@@ -9,6 +9,7 @@
 #include "core/Form1.h"
 #include "core/modGeneral.h"
 #include "frame/Form3.h"
+#include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -246,10 +247,8 @@ void Form1::DrawNoteRuler() {
   if (img.size() != size) img = QImage(size, QImage::Format_RGB32);
   PicX->Cls();
 
-  // A stored height outside what the staff-height box allows is ignored.
-  const auto stored = modGeneral::ValToInt16(
-      GetSetting(Module1::AppName, Module1::Section, QStringLiteral("Line_Height"), QStringLiteral("8")));
-  if (stored && *stored >= 4 && *stored <= 16) Module1::LineHeight = *stored;
+  // A stored height outside what the staff-height box allows reads as the default.
+  if (const auto stored = platform::settingInt(QStringLiteral("Line_Height"))) Module1::LineHeight = static_cast<int16_t>(*stored);
   const int lh = Module1::LineHeight;
 
   QFont font(QStringLiteral("Small Fonts"));

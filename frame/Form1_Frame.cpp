@@ -1,4 +1,5 @@
 #include "core/Form1.h"
+#include "platform/Product.h"
 
 #include "frame/Modwindow.h"
 #include "frame/Skin.h"
@@ -63,7 +64,7 @@ void Form1::createFrameControls() {
   Image22->MouseDown = [this](int b, int s, float x, float y) { Image22_MouseDown(b, s, x, y); };
   lblTitle = new platform::Label(Picture1);
   lblTitle->setObjectName(QStringLiteral("lblTitle"));
-  lblTitle->SetCaption(QStringLiteral("Mellora J4  v2.2 "));
+  lblTitle->SetCaption(platform::ProductName + QStringLiteral("  v2.2 "));
   lblTitle->setText(lblTitle->Caption());
   QFont titleFont(QStringLiteral("Tahoma"));
   titleFont.setPointSizeF(8.25);

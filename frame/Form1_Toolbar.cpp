@@ -366,11 +366,10 @@ void Form1::Picmain_MouseDown(int Button, int, float, float) {
   if (Button == 2) popMenu(1);
 }
 
-// Help: the program folder's help file, opened by the desktop's viewer for it.
+// Help: the program's own help file beside the executable, opened by the desktop's viewer for it.
 void Form1::Cmdhelp_Click() {
-  const QString folder = platform::programFolder();
-  QDir::setCurrent(folder);
-  const QString helpFile = folder + QStringLiteral("/mellora.chm");
+  QDir::setCurrent(platform::programFolder());
+  const QString helpFile = platform::programFilesFolder() + QStringLiteral("/mellora.chm");
   Module1::ShowHelpFile(helpFile);
 }
 

@@ -6,6 +6,7 @@
 #include "frame/Modwindow.h"
 #include "frame/Skin.h"
 #include "platform/Clock.h"
+#include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "platform/Windowing.h"
 
@@ -23,10 +24,7 @@ namespace {
 
 int px(double twips) { return static_cast<int>(std::lround(twips / 15.0)); }
 
-QString setting(const char* key, const QString& def) {
-  return GetSetting(AppName, Section, QString::fromLatin1(key), def);
-}
-void save(const char* key, const QString& value) { SaveSetting(AppName, Section, QString::fromLatin1(key), value); }
+void save(const char* key, const QString& value) { platform::saveSetting(QString::fromLatin1(key), value); }
 
 const char* const kTips[18] = {"",
                                "Clear all notes",
@@ -220,14 +218,14 @@ void separator(QWidget* parent, int x) {
   white->setStyleSheet(QStringLiteral("background: white;"));
 }
 
-// A stored box text: a whole number of 0..99, as two characters hold; anything else gives the
-// default, so a damaged setting cannot reach the commands.
-QString storedNumber(const char* key, const char* def) {
-  const QString d = QString::fromLatin1(def);
-  const QString t = setting(key, d).trimmed();
-  bool ok = false;
-  const int v = t.toInt(&ok);
-  return ok && v >= 0 && v <= 99 ? QString::number(v) : d;
+// A stored box text: a number of the key's range (0..99, as two characters hold); anything else
+// gives the default, so a damaged setting cannot reach the commands.
+QString storedNumber(const char* key) {
+  const QString name = QString::fromLatin1(key);
+  const platform::SettingKey* k = platform::settingKey(name);
+  const QString declared = k && k->defaultText ? QString::fromLatin1(k->defaultText) : QString();
+  const std::optional<int32_t> v = platform::settingInt(name);
+  return v ? QString::number(*v) : declared;
 }
 
 // The value a parameter box stores: the text as a number rounded half to even, when the whole
@@ -482,31 +480,22 @@ void Form2::Form_Load() {
   const QRect screen = platform::screenArea(this);
   const int defLeft = screen.width() * 15 / 2 - Width() / 2 + 200;
   const int defTop = screen.height() * 15 - Height() - 700;
-  int left = platform::settingToInt(setting("form2 left", QString::number(defLeft)), defLeft);
-  int top = platform::settingToInt(setting("form2 top", QString::number(defTop)), defTop);
-  // A stored place off every screen would leave the toolbar out of reach.
-  const QRect placed(left / 15, top / 15, width(), height());
-  bool reachable = false;
-  for (QScreen* s : QGuiApplication::screens())
-    if (s->geometry().intersects(placed)) reachable = true;
-  if (!reachable && !QGuiApplication::screens().isEmpty()) {
-    left = defLeft;
-    top = defTop;
-  }
-  Move(left, top);
+  // A place beyond the screens' area, or no number, reads as the default.
+  Move(platform::settingInt(QStringLiteral("form2 left"), defLeft).value_or(defLeft),
+       platform::settingInt(QStringLiteral("form2 top"), defTop).value_or(defTop));
 
   EditingToolbarShown = -1;
   ToolbarDrawMode = 1;
 
-  ShowPlayPosition = platform::settingToBool(setting("Playing position", QStringLiteral("True")), true) ? -1 : 0;
+  ShowPlayPosition = platform::settingFlag(QStringLiteral("Playing position"), true) ? -1 : 0;
   const QImage line = PictureOf(ImgLine[ShowPlayPosition == -1 ? 0 : 1]);
   setPicture(ImgPic[9], line);
   setPicture(Cmd2[9], line);
 
-  setNumberText(Text5, &Form2::Text5_Change, storedNumber("Beats", "12"));
-  setNumberText(Text4, &Form2::Text4_Change, storedNumber("Repeat", "12"));
-  setNumberText(Text3, &Form2::Text3_Change, storedNumber("Notes", "60"));
-  Text1->SetText(storedNumber("Spaces", "1"));
+  setNumberText(Text5, &Form2::Text5_Change, storedNumber("Beats"));
+  setNumberText(Text4, &Form2::Text4_Change, storedNumber("Repeat"));
+  setNumberText(Text3, &Form2::Text3_Change, storedNumber("Notes"));
+  Text1->SetText(storedNumber("Spaces"));
 
   Check3->SetValue(CopyOneTrack == -1 ? 1 : 0);
 

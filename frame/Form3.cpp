@@ -8,7 +8,9 @@
 #include "frame/Skin.h"
 #include "platform/MidiOut.h"
 #include "platform/Prompts.h"
+#include "platform/SettingKeys.h"
 #include "platform/Settings.h"
+#include "platform/Windowing.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -30,10 +32,9 @@ QString css(int32_t c) { return platform::toQColor(c).name(); }
 
 const int32_t PaleGreen = platform::RGB(192, 255, 192);
 
-QString setting(const char* key, const QString& def) {
-  return GetSetting(Module1::AppName, Module1::Section, QString::fromLatin1(key), def);
-}
-void save(const char* key, const QString& value) { SaveSetting(Module1::AppName, Module1::Section, QString::fromLatin1(key), value); }
+void save(const char* key, const QString& value) { platform::saveSetting(QString::fromLatin1(key), value); }
+// "Devices" as this window reads it: 0 when missing, beyond the ids or no number.
+int32_t storedDevice() { return platform::settingInt(QStringLiteral("Devices"), 0).value_or(0); }
 
 // A check box drawn as a push button that stays down while checked.
 void buttonStyle(QWidget* w, int32_t back) {
@@ -313,8 +314,8 @@ void Form3::Form_Load() {
   Text3->SetText(QString::number(Module1::LineHeight));
   Module1::BarColumns = 8;
   {
-    const int stored = platform::settingToInt(setting("Line_Height", QStringLiteral("8")), 8);
-    Module1::LineHeight = static_cast<int16_t>(stored >= 4 && stored <= 16 ? stored : 8);
+    // The key's range is what the staff can show; anything else reads as the default.
+    Module1::LineHeight = static_cast<int16_t>(platform::settingInt(QStringLiteral("Line_Height")).value_or(8));
     save("Line_Height", QString::number(Module1::LineHeight));
   }
   {
@@ -323,9 +324,9 @@ void Form3::Form_Load() {
       sw = s->geometry().width() * 15;
       sh = s->geometry().height() * 15;
     }
-    const int left = platform::settingToInt(setting("form3 left", QString::number(sw / 2 - Width() / 2)), sw / 2 - Width() / 2);
-    const int top = platform::settingToInt(setting("form3 top", QString::number(sh - Height() - 400)), sh - Height() - 400);
-    Move(left, top);
+    const int defLeft = sw / 2 - Width() / 2, defTop = sh - Height() - 400;
+    Move(platform::settingInt(QStringLiteral("form3 left"), defLeft).value_or(defLeft),
+         platform::settingInt(QStringLiteral("form3 top"), defTop).value_or(defTop));
   }
   Loading = 0;
 
@@ -339,20 +340,32 @@ void Form3::Form_Load() {
     midiOutGetDevCaps(d, caps);
     Combo2->AddItem(caps.szPname);
   }
-  SavedDevice = platform::settingToInt(setting("Devices", QStringLiteral("0")), 0);
+  SavedDevice = storedDevice();
   if (SavedDevice >= -1 && SavedDevice + 1 < Combo2->ListCount()) Combo2->SetListIndex(SavedDevice + 1);
 
   Module1::ChordInterval1 = 3;
   Module1::ChordInterval2 = 7;
   Module1::ChordInterval3 = 12;
+  // A reload takes the song's state back from the unload; the first load starts afresh.
+  const SongState song = kept_.value_or(SongState{});
+  kept_.reset();
   Combo3->Clear();
   for (const QString& c : ChordTypeList()) Combo3->AddItem(c);
-  Combo3->SetListIndex(1);
+  Combo3->SetListIndex(song.chordType);  // no chord box is checked yet: no row is rewritten
+  // The boxes only show what the score already holds: their handlers would rewrite whole rows.
+  for (size_t i = 0; i < Ch.size(); ++i) {
+    for (platform::CheckBox* b : {Ch[i], Chkstrum[i]}) {
+      const platform::Handler click = b->Click;
+      b->Click = nullptr;
+      b->SetValue(b == Ch[i] ? song.chord[i] : song.strum[i]);
+      b->Click = click;
+    }
+  }
 
-  TrackSel_MouseDown(0, 1, 0, 0, 0);
+  TrackSel_MouseDown(song.track, 1, 0, 0, 0);
 
-  Module1::Tempo = 100;
-  TempoLabel->SetCaption(QStringLiteral("100"));
+  Module1::Tempo = song.tempo;
+  TempoLabel->SetCaption(QString::number(song.tempo));
 
   FrmInst* picker = FrmInst::instance();
   if (picker) {
@@ -367,7 +380,7 @@ void Form3::Form_Load() {
 }
 
 void Form3::Form_Activate() {
-  SavedDevice = platform::settingToInt(setting("Devices", QStringLiteral("0")), 0);
+  SavedDevice = storedDevice();
   const int entry = SavedDevice + 1;
   if (entry >= 0 && entry < Combo2->ListCount()) {
     // Re-selecting the entry that stands still reopens the device: another window may have
@@ -388,6 +401,15 @@ void Form3::Form_Deactivate() {
 
 void Form3::Form_Unload(int16_t& Cancel) {
   (void)Cancel;
+  SongState song;
+  song.tempo = Module1::Tempo;
+  song.track = Module1::CurrentTrack >= 0 && Module1::CurrentTrack <= 12 ? Module1::CurrentTrack : 0;
+  song.chordType = Combo3->ListIndex() >= 0 ? Combo3->ListIndex() : 1;
+  for (size_t i = 0; i < Ch.size(); ++i) {
+    song.chord[i] = Ch[i]->Value();
+    song.strum[i] = Chkstrum[i]->Value();
+  }
+  if (!platform::programEnding()) kept_ = song;
   Module1::SetupToolbarShown = 0;
   save("form3 left", QString::number(Left()));
   save("form3 top", QString::number(Top()));

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/Controls.h"
 #include "platform/Form.h"
@@ -18,6 +19,8 @@ class Form3 : public platform::Form, public platform::DefaultInstance<Form3> {
   Form3();
   void Form_Load() override;
   void Form_Unload(int16_t& Cancel) override;
+  // A new main window starts a new song: the next load of this window starts afresh.
+  static void forgetSongState() { kept_.reset(); }
   void Form_Activate() override;
   void Form_Deactivate() override;
 
@@ -115,4 +118,14 @@ class Form3 : public platform::Form, public platform::DefaultInstance<Form3> {
   std::array<QImage, 13> hidePictures_{};
   bool tempoPressed_ = false;
   bool volumePressed_ = false;
+
+  // What belongs to the song rather than to the window: an unload keeps it for the next load, so
+  // a reload (after the main menu's Help) does not reset the song's tempo, channel or chords.
+  struct SongState {
+    int16_t tempo = 100;
+    int16_t track = 0;
+    int chordType = 1;
+    std::array<int16_t, 8> chord{}, strum{};
+  };
+  static inline std::optional<SongState> kept_;
 };

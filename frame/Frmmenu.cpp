@@ -6,6 +6,7 @@
 #include "frame/Form3.h"
 #include "frame/FrmReg.h"
 #include "platform/Clock.h"
+#include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "recorder/Record.h"
 
@@ -16,7 +17,7 @@
 namespace {
 
 void saveXPInterface(bool on) {
-  SaveSetting(Module1::AppName, Module1::Section, QStringLiteral("XPInterface"), platform::boolToSetting(on));
+  platform::saveSetting(QStringLiteral("XPInterface"), platform::boolToSetting(on));
 }
 
 void setChecked(QAction* a, bool on) {
@@ -131,10 +132,9 @@ void Frmmenu::Choose(QAction* item) {
 }
 
 void Frmmenu::Form_Load() {
-  const QString stored = GetSetting(Module1::AppName, Module1::Section, QStringLiteral("XPInterface"), QStringLiteral("True"));
   // A text that is no truth value selects the "3D stylized" mark.
-  const bool isBool = platform::settingToBool(stored, true) == platform::settingToBool(stored, false);
-  const bool xp = isBool && platform::settingToBool(stored, true);
+  const QString key = QStringLiteral("XPInterface");
+  const bool xp = platform::settingFlag(key, true) && platform::settingFlag(key, false);
   mnuXP->setChecked(xp);
   mnu3D->setChecked(!xp);
 }

@@ -2,6 +2,7 @@
 
 #include "core/Module1.h"
 #include "platform/Controls.h"
+#include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "platform/Windowing.h"
 
@@ -71,8 +72,7 @@ int CornerRadius(const QWidget* window) {
 }
 
 bool XPInterface() {
-  return platform::settingToBool(
-      GetSetting(Module1::AppName, Module1::Section, QStringLiteral("XPInterface"), QStringLiteral("True")), true);
+  return platform::settingFlag(QStringLiteral("XPInterface"), true);
 }
 
 void SetTopmost(QWidget* window, int16_t onTop) { platform::setAlwaysOnTop(window, onTop == -1); }

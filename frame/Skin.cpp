@@ -1,4 +1,5 @@
 #include "frame/Skin.h"
+#include "platform/Product.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -171,9 +172,9 @@ QImage OpenerBackground(QSize size) {
   p.setFont(f);
   const QRectF nameBox(0, h * 0.6, w, h * 0.14);
   p.setPen(QColor(0, 40, 60, 120));
-  p.drawText(nameBox.translated(2, 2), Qt::AlignCenter, QStringLiteral("Mellora J4"));
+  p.drawText(nameBox.translated(2, 2), Qt::AlignCenter, platform::ProductName);
   p.setPen(QColor(255, 255, 255));
-  p.drawText(nameBox, Qt::AlignCenter, QStringLiteral("Mellora J4"));
+  p.drawText(nameBox, Qt::AlignCenter, platform::ProductName);
   f.setPixelSize(int(h * 0.04));
   f.setBold(false);
   p.setFont(f);

@@ -1,13 +1,106 @@
 #include "platform/Controls.h"
 
+#include <QApplication>
 #include <QFocusEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <cmath>
 #include <cstring>
 
 namespace platform {
+
+namespace {
+struct FocusHandlers {
+  Handler got, lost;
+};
+
+QHash<const QWidget*, FocusHandlers>& focusHandlers() {
+  static QHash<const QWidget*, FocusHandlers> h;
+  return h;
+}
+
+QPointer<QWidget>& logicalFocus() {
+  static QPointer<QWidget> f;
+  return f;
+}
+
+void runFocusHandler(const QWidget* w, bool got) {
+  const auto it = focusHandlers().constFind(w);
+  if (it == focusHandlers().constEnd()) return;
+  Handler h = got ? it->got : it->lost;  // the handler may replace the entry
+  if (h) h();
+}
+
+void moveLogicalFocus(QWidget* to) {
+  QWidget* from = logicalFocus().data();
+  if (from == to) return;
+  logicalFocus() = to;
+  if (from) runFocusHandler(from, false);
+  if (to && logicalFocus() == to) runFocusHandler(to, true);
+}
+
+// Follows the focus the user moves, also into another window of the program.
+void followApplicationFocus() {
+  static bool following = false;
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (following || !app) return;
+  following = true;
+  QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
+    if (now) {
+      moveLogicalFocus(now);
+      return;
+    }
+    // Another window of the program became active with nothing focused in it; a switch to
+    // another program leaves the focus where it was.
+    QWidget* had = logicalFocus().data();
+    QWidget* active = QApplication::activeWindow();
+    if (had && active && active != had->window()) moveLogicalFocus(nullptr);
+  });
+}
+}  // namespace
+
+void SetFocus(QWidget* control) {
+  if (!control) return;
+  followApplicationFocus();
+  moveLogicalFocus(control);
+  control->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* focusedControl() { return logicalFocus().data(); }
+
+namespace {
+// Focus events that reach a control with handlers move the program's focus too (a window
+// activated again gives no new focus, and a switch to another program takes none away).
+class FocusEvents : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+      const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+      const bool windowOnly = why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason;
+      if (e->type() == QEvent::FocusIn) moveLogicalFocus(w);
+      else if (!windowOnly && logicalFocus() == w) moveLogicalFocus(nullptr);
+    }
+    return QObject::eventFilter(o, e);
+  }
+};
+}  // namespace
+
+void setFocusHandlers(QWidget* control, Handler gotFocus, Handler lostFocus) {
+  if (!control) return;
+  followApplicationFocus();
+  const bool known = focusHandlers().contains(control);
+  focusHandlers()[control] = FocusHandlers{std::move(gotFocus), std::move(lostFocus)};
+  if (known) return;
+  control->installEventFilter(new FocusEvents(control));
+  QObject::connect(control, &QObject::destroyed, [control] { focusHandlers().remove(control); });
+}
 
 int mouseButtonCode(Qt::MouseButtons b) {
   int code = 0;
@@ -332,6 +425,38 @@ ScrollBar::ScrollBar(Qt::Orientation o, QWidget* parent) : QScrollBar(o, parent)
     Handler h = Change;
     if (h) h();
   });
+  connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { mirrorMouseStep(action); });
+}
+
+// Qt's inverted controls turn keys and wheel round but not the arrows and the trough: a step
+// the mouse asks for on an inverted bar goes the other way here. The slider position already
+// holds the step; the value is still the one before it.
+void ScrollBar::mirrorMouseStep(int action) {
+  if (!mouseStepping_ || min_ <= max_) return;
+  switch (action) {
+    case SliderSingleStepAdd:
+    case SliderSingleStepSub:
+    case SliderPageStepAdd:
+    case SliderPageStepSub:
+      setSliderPosition(std::clamp(value() - (sliderPosition() - value()), minimum(), maximum()));
+      break;
+    default:
+      break;
+  }
+}
+
+void ScrollBar::mousePressEvent(QMouseEvent* e) {
+  QStyleOptionSlider opt;
+  initStyleOption(&opt);
+  const QStyle::SubControl hit = style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, e->position().toPoint(), this);
+  mouseStepping_ = hit == QStyle::SC_ScrollBarAddLine || hit == QStyle::SC_ScrollBarSubLine ||
+                   hit == QStyle::SC_ScrollBarAddPage || hit == QStyle::SC_ScrollBarSubPage;
+  QScrollBar::mousePressEvent(e);
+}
+
+void ScrollBar::mouseReleaseEvent(QMouseEvent* e) {
+  QScrollBar::mouseReleaseEvent(e);
+  mouseStepping_ = false;
 }
 
 void ScrollBar::applyRange() {
@@ -339,7 +464,9 @@ void ScrollBar::applyRange() {
   const bool inverted = min_ > max_;
   setRange(std::min(min_, max_), std::max(min_, max_));
   setInvertedAppearance(inverted);
-  setInvertedControls(inverted);
+  // A scroll bar's keys and wheel are already "inverted" by default (up lowers the value);
+  // an inverted bar turns them round.
+  setInvertedControls(!inverted);
   setValue(value_);
   internal_ = false;
 }

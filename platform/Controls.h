@@ -34,6 +34,16 @@ inline int32_t fromQColor(const QColor& q) { return RGB(q.red(), q.green(), q.bl
 // tablet's pixel stores use).
 void CopyImageBlock(const QImage& src, int sx, int sy, QImage& dst, int dx, int dy, int w, int h);
 
+// The program's own focus. Qt gives the focus only inside the active window, so the control that
+// has the focus is kept here: SetFocus runs the lost-focus handler of the control that had it and
+// the got-focus handler of the new one at once, inside the call, whichever window is active, and
+// then asks Qt for the focus too. Focus moved by the user runs the same handlers; giving the focus
+// to the control that has it runs nothing.
+void SetFocus(QWidget* control);
+QWidget* focusedControl();
+// The focus handlers of a control (either may be empty).
+void setFocusHandlers(QWidget* control, Handler gotFocus, Handler lostFocus);
+
 // Mouse events of any control.
 struct MouseEvents {
   MouseHandler MouseDown, MouseMove, MouseUp;
@@ -172,7 +182,8 @@ class ListBox : public QListWidget {
 };
 
 // A scroll bar that refuses values outside its range. Min may be greater than Max: the bar is
-// then inverted (the top or left end is Min).
+// then inverted (the top or left end is Min), keys, wheel, arrows and page clicks included: the
+// top arrow moves the value towards Min, as on an ordinary bar.
 class ScrollBar : public QScrollBar {
   Q_OBJECT
  public:
@@ -187,9 +198,15 @@ class ScrollBar : public QScrollBar {
   void SetLargeChange(int v) { setPageStep(v); }
   Handler Change, Scroll;
 
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
  private:
   void applyRange();
   void fromWidget(int v);
+  void mirrorMouseStep(int action);
+  bool mouseStepping_ = false;  // an arrow or the trough is held down
   int min_ = 0, max_ = 32767, value_ = 0;
   bool internal_ = false;
 };

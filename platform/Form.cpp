@@ -1,6 +1,7 @@
 #include "platform/Form.h"
 
 #include "platform/Clock.h"
+#include "platform/Windowing.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -51,6 +52,8 @@ void destroyPendingNow() {
   for (auto& w : g) delete w.data();
 }
 
+bool loadingAllowed() { return !programEnding(); }
+
 Form::Form(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
 
 Form::~Form() {
@@ -69,6 +72,11 @@ void Form::Show() {
 }
 
 void Form::Hide() { hide(); }
+
+void Form::setVisible(bool visible) {
+  if (visible && (unloading_ || standIn_)) return;
+  QWidget::setVisible(visible);
+}
 
 void Form::Move(int left, int top) { move(left / 15, top / 15); }
 

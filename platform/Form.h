@@ -2,6 +2,7 @@
 // Windows with a default instance: not loaded, loaded hidden, or shown. Touching a window that
 // is not loaded loads it (construct + Form_Load); unloading runs Form_Unload and destroys the
 // window later, once no handler or pumping loop is on the stack.
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,8 @@ class Form : public QWidget {
   int ScaleHeight() const { return height(); }
 
   bool isUnloading() const { return unloading_; }
+  // A window being unloaded, unloaded, or a stand-in never shows again.
+  void setVisible(bool visible) override;
 
   // Set by the default-instance template; unloads this window through it.
   std::function<void()> unloadThis;
@@ -47,6 +50,7 @@ class Form : public QWidget {
  private:
   template <class T> friend class DefaultInstance;
   bool unloading_ = false;
+  bool standIn_ = false;
 };
 
 // Loaded windows in load order.
@@ -57,21 +61,27 @@ void unloadOtherForms(Form* keep);
 void deferDestroy(QWidget* w);
 // Destroys every window still waiting for destruction; the program's end calls it.
 void destroyPendingNow();
+// Whether a window may load now: not once the program is ending.
+bool loadingAllowed();
 
 template <class T>
 class DefaultInstance {
  public:
+  // Never null, so a call site may use it at once. Loads the window unless it is loaded. Once
+  // the program is ending no window loads: the caller gets a stand-in, a window that was never
+  // loaded, is never shown, and lives until the running handler returns. A window whose load
+  // unloaded it again comes back the same way (it is destroyed later, not at once).
   static T* instance() {
     T*& s = slot();
-    if (!s) {
-      s = new T();
-      Form* f = s;
-      loadedForms().push_back(f);
-      f->unloadThis = [] { T::unloadForm(); };
-      f->Form_Load();
-      return slot();  // the load may have unloaded it again
-    }
-    return s;
+    if (s) return s;
+    if (!loadingAllowed()) return standIn();
+    s = new T();
+    T* loading = s;
+    Form* f = s;
+    loadedForms().push_back(f);
+    f->unloadThis = [] { T::unloadForm(); };
+    f->Form_Load();
+    return slot() ? slot() : loading;
   }
   static bool isLoaded() { return slot() != nullptr; }
   // Returns false when Form_Unload cancelled the unload.
@@ -103,6 +113,16 @@ class DefaultInstance {
   static T*& slot() {
     static T* s = nullptr;
     return s;
+  }
+  static T* standIn() {
+    static QPointer<T> shell;
+    if (!shell) {
+      T* t = new T();
+      static_cast<Form*>(t)->standIn_ = true;
+      shell = t;
+      deferDestroy(t);
+    }
+    return shell.data();
   }
 };
 

@@ -1,4 +1,5 @@
 #include "platform/MidiOut.h"
+#include "platform/Product.h"
 
 #include "platform/Audio.h"
 #include "platform/Clock.h"
@@ -16,7 +17,7 @@
 namespace platform::midi {
 namespace {
 
-const char* const kClientName = "Mellora J4";
+QString clientName() { return platform::ProductName; }
 constexpr int kNameLength = 31;  // room in the device capability record, less its terminator
 
 // One ALSA sequencer output port, shared by all handles open on it.
@@ -65,7 +66,7 @@ std::unique_ptr<RtMidiOut> newClient(bool* failedFlag) {
   quietSoundLibraries();
   StderrSilenced quiet;  // RtMidi prints its errors before it throws them
   try {
-    auto out = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, kClientName);
+    auto out = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, clientName().toStdString());
     out->setErrorCallback(rtmidiQuiet, failedFlag);
     return out;
   } catch (...) {
@@ -75,7 +76,7 @@ std::unique_ptr<RtMidiOut> newClient(bool* failedFlag) {
 
 bool excludedClient(const QString& client) {
   return client.startsWith(QLatin1String("Midi Through"), Qt::CaseInsensitive) ||
-         client.startsWith(QLatin1String(kClientName));
+         client.startsWith(clientName());
 }
 
 void refreshPorts(State& s) {

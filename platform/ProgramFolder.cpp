@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace platform {
@@ -15,11 +14,14 @@ QString& overrideFolder() {
 
 QString programFolder() {
   if (!overrideFolder().isEmpty()) return overrideFolder();
-  const QString exe = QCoreApplication::applicationDirPath();
-  if (!exe.isEmpty() && QFileInfo(exe).isWritable()) return exe;
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   QDir().mkpath(data);
   return data;
+}
+
+QString programFilesFolder() {
+  if (!overrideFolder().isEmpty()) return overrideFolder();
+  return QCoreApplication::applicationDirPath();
 }
 
 void setProgramFolder(const QString& folder) { overrideFolder() = folder; }

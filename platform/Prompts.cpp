@@ -1,4 +1,5 @@
 #include "platform/Prompts.h"
+#include "platform/Product.h"
 
 #include "platform/Clock.h"
 
@@ -29,7 +30,7 @@ class RealPrompts : public Prompts {
     PumpScope scope;
     QMessageBox box(QApplication::activeWindow());
     box.setText(text);
-    box.setWindowTitle(title.isEmpty() ? QStringLiteral("Mellora J4") : title);
+    box.setWindowTitle(title.isEmpty() ? platform::ProductName : title);
     switch (style & 0xF0) {
       case vbCritical: box.setIcon(QMessageBox::Critical); break;
       case vbQuestion: box.setIcon(QMessageBox::Question); break;
@@ -69,7 +70,7 @@ class RealPrompts : public Prompts {
     PumpScope scope;
     bool ok = false;
     const QString t = QInputDialog::getText(QApplication::activeWindow(),
-                                            title.isEmpty() ? QStringLiteral("Mellora J4") : title, prompt,
+                                            title.isEmpty() ? platform::ProductName : title, prompt,
                                             QLineEdit::Normal, defaultText, &ok);
     if (!ok) return std::nullopt;
     return t;

@@ -148,6 +148,14 @@ std::optional<double> settingNumber(const QString& name, std::optional<double> d
   return v;
 }
 
+std::optional<int32_t> settingInt(const QString& name, std::optional<double> def) {
+  const std::optional<double> v = settingNumber(name, def);
+  if (!v) return std::nullopt;
+  const double r = std::nearbyint(*v);  // the default rounding mode rounds halves to even
+  if (r < -2147483648.0 || r > 2147483647.0) return std::nullopt;
+  return static_cast<int32_t>(r);
+}
+
 bool settingFlag(const QString& name, bool current, std::optional<bool> def) {
   const SettingKey* key = settingKey(name);
   bool fallback = current;

@@ -3,6 +3,7 @@
 // one place that reads them: a stored value that is missing or outside its range reads as the
 // default, so no window has to clamp what it reads.
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 namespace platform {
@@ -34,6 +35,9 @@ QString settingText(const QString& name, const std::optional<QString>& def = std
 // A number key: missing, or a number outside the range, gives the default; a stored text that is
 // no number gives nothing, so the caller keeps what it has.
 std::optional<double> settingNumber(const QString& name, std::optional<double> def = std::nullopt);
+
+// settingNumber rounded to a whole number, halves to the even neighbour (a stored 8.5 reads as 8).
+std::optional<int32_t> settingInt(const QString& name, std::optional<double> def = std::nullopt);
 
 // A flag key ("True"/"False" or a number): missing gives the default; a text that is neither
 // keeps `current`.

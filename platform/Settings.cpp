@@ -1,4 +1,5 @@
 #include "platform/Settings.h"
+#include "platform/Product.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -6,6 +7,7 @@
 #include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
+#include <cmath>
 
 namespace platform {
 namespace {
@@ -30,6 +32,11 @@ struct ParsedIni {
   QHash<QString, QHash<QString, QString>> groups;  // lower-case section -> lower-case key -> value
 };
 
+int& parses() {
+  static int n = 0;
+  return n;
+}
+
 QHash<QString, ParsedIni>& cache() {
   static QHash<QString, ParsedIni> c;
   return c;
@@ -41,6 +48,7 @@ const ParsedIni& parsed(const QString& path) {
   const qint64 size = info.exists() ? info.size() : -1;
   auto it = cache().find(path);
   if (it != cache().end() && it->modified == modified && it->size == size) return *it;
+  ++parses();
   ParsedIni ini;
   ini.modified = modified;
   ini.size = size;
@@ -89,13 +97,15 @@ bool writeIni(const QString& path, const QString& section, const QString& key, c
 
 QString settingsFolder() {
   if (!folderOverride().isEmpty()) return folderOverride();
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Mellora");
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + ProductShortName;
 }
 
 void setSettingsFolder(const QString& folder) {
   folderOverride() = folder;
   cache().clear();
 }
+
+int settingsFileParses() { return parses(); }
 
 bool settingExists(const QString& app, const QString& section, const QString& key) {
   bool found = false;
@@ -113,7 +123,7 @@ int settingToInt(const QString& text, int defaultValue) {
   if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return -1;
   if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return 0;
   const double d = t.toDouble(&ok);
-  if (ok && d >= -2147483648.0 && d <= 2147483647.0) return static_cast<int>(qRound64(d));
+  if (ok && d >= -2147483648.0 && d <= 2147483647.0) return static_cast<int>(std::nearbyint(d));  // halves to even
   return defaultValue;
 }
 

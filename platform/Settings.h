@@ -16,6 +16,9 @@ namespace platform {
 QString settingsFolder();
 void setSettingsFolder(const QString& folder);
 QString settingsFilePath(const QString& app);
+// How often a settings or profile file has been parsed so far (once per change of the file on
+// disk, never once per key read).
+int settingsFileParses();
 // Whether the key has a stored value.
 bool settingExists(const QString& app, const QString& section, const QString& key);
 

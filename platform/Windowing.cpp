@@ -1,5 +1,7 @@
 #include "platform/Windowing.h"
 
+#include "platform/Product.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -193,7 +195,8 @@ std::optional<bool>& otherCopy() {
 
 bool acquireProgramLock() {
   if (otherCopy()) return !*otherCopy();
-  programLock() = std::make_unique<InstanceLock>(QStringLiteral("mellora-j4"));
+  // "mellora-j4": one lock per product, whatever its version.
+  programLock() = std::make_unique<InstanceLock>(ProductName.toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
   otherCopy() = !programLock()->tryLock();
   if (*otherCopy()) programLock().reset();
   return !*otherCopy();

@@ -109,10 +109,14 @@ TEST_F(SetupTest, NewScoreKeepsVelocitiesTempoAndChordBoxes) {
   EXPECT_EQ(f1->TrackInstrument[6], 0);
   EXPECT_EQ(CurrentTrack, 0);
   EXPECT_EQ(f1->NoteTrack, 0);
-  // The channel takes the current melody instrument, then program 0 goes out on channel 1.
+  // The channel takes the current melody instrument, then program 0 goes out on channel 1; the
+  // tablet, given the focus from elsewhere, re-selects channel 1 and so its instrument.
   std::vector<uint32_t> expected = triple(0, MelodyInstrument);
   for (uint32_t m : triple(0, 0)) expected.push_back(m);
-  EXPECT_EQ(take(), expected);
+  const std::vector<uint32_t> sent = take();
+  ASSERT_GT(sent.size(), expected.size());
+  EXPECT_EQ(std::vector<uint32_t>(sent.begin(), sent.begin() + 6), expected);
+  EXPECT_EQ(std::vector<uint32_t>(sent.end() - 3, sent.end()), triple(0, MelodyInstrument));
   EXPECT_EQ(VolumeArray.get(4, 30), 50);
   EXPECT_EQ(SelectionStart, 3);
   EXPECT_EQ(SelectionEnd, 12);

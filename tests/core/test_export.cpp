@@ -391,15 +391,16 @@ TEST_F(ExportTest, SavingReplacesTheOldFileWholeOrNotAtAll) {
 TEST_F(ExportTest, BufferStartsFromNumBytesAndGrows) {
   struct Case { const char* setting; int32_t before, after; };
   // Growth makes room for what is written so far plus 1000.
-  for (const Case& c : {Case{"10000", 0, 10000}, Case{"50", 0, 51 + 1000}, Case{"abc", 777, 777},
-                        Case{"999999999999", 100, 101 + 1000}, Case{"20000000", 100, 101 + 1000}}) {
+  // A size beyond any score's need reads as the default rather than being allocated.
+  for (const Case& c : {Case{"10000", 0, 10000}, Case{"abc", 777, 777}, Case{"999999999999", 100, 10000},
+                        Case{"20000000", 100, 10000}, Case{"50", 0, 50 + 1000}}) {
     SaveSetting(AppName, Section, "NumBytes", c.setting);
     f->MidiBufferSize = c.before;
     f->BuildMidiFile();
     EXPECT_EQ(f->MidiWritePos, 197) << c.setting;
     EXPECT_EQ(f->MidiBufferSize, c.after) << c.setting;
   }
-  EXPECT_EQ(GetSetting(AppName, Section, "NumBytes"), QString("1101"));
+  EXPECT_EQ(GetSetting(AppName, Section, "NumBytes"), QString("1050"));
 }
 
 TEST_F(ExportTest, BinaryDigits) {

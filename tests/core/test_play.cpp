@@ -1,9 +1,14 @@
 // The sequencer on the virtual clock: what it sends, when, and where it leaves the score state.
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
 #include <random>
 
 #include "core/Form1.h"
 #include "platform/Clock.h"
+#include "platform/Form.h"
 #include "platform/Settings.h"
+#include "platform/Windowing.h"
 #include "recorder/Record.h"
 #include "wizard/Wiz.h"
 #include "tests/core/play_fixture.h"
@@ -391,4 +396,31 @@ TEST_F(SequencerTest, NoScoreValueSendsAMalformedMessage) {
     EXPECT_LT((m >> 16) & 0xFF, 0x80u) << std::hex << m;
     EXPECT_EQ(m >> 24, 0u) << std::hex << m;
   }
+}
+
+TEST_F(SequencerTest, ClosingTheMainWindowDuringAPlayEndsTheProgramWithNoWindowBack) {
+  ladder(0, 60);
+  f3->Show();
+  f1->Show();
+  for (int i = 0; i < 5; ++i) platform::DoEvents();  // the activations stop all sound: before the play
+  QPointer<Form1> first(f1);
+  // The title bar's close image, clicked while the song plays.
+  at(now() + 5.5 * T100, [this] { QTest::mouseClick(f1->imgTitleClose, Qt::LeftButton); });
+  const double t0 = now();
+  f1->PlayAndStop_Click(0);
+  EXPECT_LT(now() - t0, 10 * T100) << "the play ends with the program";
+  EXPECT_TRUE(platform::programEnding());
+  EXPECT_FALSE(Form1::isLoaded());
+  EXPECT_FALSE(Form3::isLoaded());
+  EXPECT_TRUE(platform::loadedForms().empty());
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->isVisible()) << w->metaObject()->className() << " is shown";
+  // Even asked for by name, no window loads any more; the caller still gets a usable window.
+  Form3* late = Form3::instance();
+  ASSERT_NE(late, nullptr);
+  EXPECT_FALSE(late->isVisible());
+  EXPECT_FALSE(Form3::isLoaded());
+  EXPECT_FALSE(Form1::isLoaded());
+  platform::destroyPendingNow();
+  EXPECT_TRUE(first.isNull());
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <initializer_list>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "core/Module1.h"
 #include "core/StartUp.h"
 #include "core/openerF.h"
+#include "frame/Form2.h"
 #include "frame/Form3.h"
 #include "platform/Clock.h"
 #include "platform/MidiOut.h"
@@ -151,6 +153,28 @@ TEST_F(StartupTest, StoredSettingsAreApplied) {
   EXPECT_EQ(f->TitleBarHeight, 23);
   EXPECT_EQ(f->Winedge[1]->height(), 26) << "3D edge pictures";
   EXPECT_FALSE(Form3::instance()->isVisible());
+}
+
+TEST_F(StartupTest, StoredPlacesAndSizesBeyondTheScreensGiveSaneWindows) {
+  const QRect area = screen();
+  const char* const keys[] = {"form1 left", "form1 top", "form1 width", "form1 Height", "form3 left",
+                              "form3 top",  "form2 left", "form2 top"};
+  for (const char* value : {"99999999999", "-99999999999", "1e300", "2147483647", "-2147483648"}) {
+    for (const char* k : keys) store(k, QString::fromLatin1(value));
+    openerF::instance();
+    Form1* f = Form1::instance();
+    Form2* f2 = Form2::instance();
+    for (QWidget* w : std::initializer_list<QWidget*>{f, Form3::instance(), f2}) {
+      const QRect g = w->geometry();
+      EXPECT_TRUE(g.intersects(area)) << value << " " << w->metaObject()->className();
+      EXPECT_LE(g.width(), area.width()) << value << " " << w->metaObject()->className();
+      EXPECT_LE(g.height(), area.height()) << value << " " << w->metaObject()->className();
+    }
+    Form1::unloadForm();  // ends "the program", every window with it
+    platform::destroyPendingNow();
+    platform::resetProgramEnding();
+    platform::releaseProgramLock();
+  }
 }
 
 TEST_F(StartupTest, UnreadableFrameStyleGivesThe3DFrame) {

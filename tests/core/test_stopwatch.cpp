@@ -69,37 +69,37 @@ TEST_F(StopwatchTest, FileHelpers) {
   EXPECT_TRUE(modGeneral::FolderExists(dir->path()));
   EXPECT_FALSE(modGeneral::FolderExists(tempPath("nothing")));
 
-  EXPECT_FALSE(Module1::WriteBytesToFile(f, "abcdef"));
-  EXPECT_FALSE(Module1::WriteBytesToFile(f, "XY"));  // no truncation
-  EXPECT_EQ(readFile(f), QByteArray("XYcdef"));
+  EXPECT_FALSE(Module1::WriteBytesToFile(f, "abcdef").failed());
+  EXPECT_FALSE(Module1::WriteBytesToFile(f, "XY").failed());
+  EXPECT_EQ(readFile(f), QByteArray("XY"));  // the longer old file leaves no tail
   EXPECT_TRUE(Module1::FileExists(f));
   EXPECT_TRUE(modGeneral::FolderExists(f));  // a file counts too
 
   const double before = platform::virtualclock::now();
-  EXPECT_FALSE(Module1::DestroyFile(f));
+  EXPECT_FALSE(Module1::DestroyFile(f).failed());
   EXPECT_FALSE(QFile::exists(f));
   EXPECT_NEAR(platform::virtualclock::now() - before, 0.2, 1e-6);
 
-  EXPECT_FALSE(Module1::DestroyFile(tempPath("missing.txt")));  // created and deleted
+  EXPECT_FALSE(Module1::DestroyFile(tempPath("missing.txt")).failed());  // created and deleted
   EXPECT_FALSE(QFile::exists(tempPath("missing.txt")));
 
   const QString ro = tempPath("ro.txt");
   writeFile(ro, "keep");
   QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ReadUser);
   const Module1::ErrorInfo e = Module1::DestroyFile(ro);
-  EXPECT_TRUE(e);
+  EXPECT_TRUE(e.failed());
   EXPECT_EQ(e.Source, QString("p_DestroyFile"));
   EXPECT_NE(e.Number, 0);
   EXPECT_EQ(readFile(ro), QByteArray("keep"));
-  EXPECT_TRUE(Module1::WriteBytesToFile(ro, "x"));
-  EXPECT_TRUE(Module1::WriteBytesToFile(tempPath("no/such/folder.txt"), "x"));
+  EXPECT_TRUE(Module1::WriteBytesToFile(ro, "x").failed());
+  EXPECT_TRUE(Module1::WriteBytesToFile(tempPath("no/such/folder.txt"), "x").failed());
 }
 
 TEST_F(StopwatchTest, DestroyFileWaitsOnlyItsFractionAcrossMidnight) {
   platform::virtualclock::advance(86400.0 - 0.1);  // just before midnight
   const double before = platform::virtualclock::now();
   writeFile(tempPath("m.txt"), "x");
-  EXPECT_FALSE(Module1::DestroyFile(tempPath("m.txt")));
+  EXPECT_FALSE(Module1::DestroyFile(tempPath("m.txt")).failed());
   EXPECT_NEAR(platform::virtualclock::now() - before, 0.2, 1e-6);
   EXPECT_LT(Timer(), 1.0f);  // the seconds-since-midnight clock wrapped
 }

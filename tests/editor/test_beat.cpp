@@ -159,6 +159,7 @@ TEST_F(BeatTest, TooltipNamesTheDrumAndFocusClearsIt) {
   EXPECT_EQ(f->Beatbox->toolTip(), tom);
   f->Beatbox_MouseMove(0, 0, 7 * 12.f, 5.f);
   EXPECT_EQ(f->Beatbox->toolTip(), QString());
+  platform::SetFocus(f->Beatbox);
   f->Beatbox->setToolTip(QStringLiteral("x"));
   QFocusEvent out(QEvent::FocusOut);
   QCoreApplication::sendEvent(f->Beatbox, &out);

@@ -37,6 +37,9 @@ class ColumnsTest : public TabletTest {
     Module1::VolumeArray.fill(127);
     Module1::DuplicatePlayable = Module1::DuplicateCycle = Module1::DuplicateTotal = 0;
     f->StartMark = 0;
+    // The tablet has the focus, as after the drag that made the selection: the commands' own
+    // focus request then runs no focus handler.
+    platform::SetFocus(f->MusicBox);
   }
   void select(int a, int b) {
     Module1::SelectionStart = static_cast<int16_t>(a);

@@ -1,5 +1,6 @@
 // Mouse editing on the music tablet, driven through its handlers with made-up coordinates.
 #include <QFocusEvent>
+#include <QMouseEvent>
 
 #include "tests/editor/mouse_fixture.h"
 
@@ -287,6 +288,28 @@ TEST_F(MouseTest, FocusReselectsTheMelodicChannel) {
   EXPECT_EQ(Module1::CurrentTrack, 3);
   EXPECT_FALSE(f3->TrackHidePicture(3).isNull());
   EXPECT_FALSE(take().empty());  // the program change is sent again
+}
+
+TEST_F(MouseTest, RightDragDuringTheEraseWalkLeavesTheWalkOnItsOwnNote) {
+  // A long note, then two notes side by side further right; a right press erases from any row.
+  const int row = 1;
+  note(0, 2, 15, 50);
+  note(0, 20, 22, 50);  // crossed by the drag
+  note(0, 23, 25, 44);  // never crossed
+  const QPointF onLong(12 * 12 + 5, row * Module1::LineHeight + 3);  // column 12: a long walk back
+  const QPointF onNext(21 * 12 + 5, row * Module1::LineHeight + 3);
+  // The drag's move is already queued when the press comes: the walk's pumping handles it.
+  QCoreApplication::postEvent(f->MusicBox, new QMouseEvent(QEvent::MouseMove, onNext, f->MusicBox->mapToGlobal(onNext),
+                                                          Qt::NoButton, Qt::RightButton, Qt::NoModifier));
+  QMouseEvent press(QEvent::MouseButtonPress, onLong, f->MusicBox->mapToGlobal(onLong), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(f->MusicBox, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, onNext, f->MusicBox->mapToGlobal(onNext), Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(f->MusicBox, &release);
+  EXPECT_EQ(cells(0, 2, 15), std::vector<int16_t>(14, Module1::EmptyCell)) << "the clicked note";
+  EXPECT_EQ(cells(0, 20, 22), std::vector<int16_t>(3, Module1::EmptyCell)) << "the note the drag crossed";
+  EXPECT_EQ(cells(0, 23, 25), (std::vector<int16_t>{44, 1044, 1044})) << "the note next to it";
 }
 
 TEST_F(MouseTest, WildCoordinatesAndTinySizesNeverEscapeTheScore) {

@@ -1,11 +1,15 @@
 // The editing toolbar: its settings, its boxes, its switches and the commands its buttons reach.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
+#include <algorithm>
 #include <QFile>
 
 #include "frame/Form2.h"
 #include "platform/Settings.h"
 #include "platform/Windowing.h"
 #include "tests/core/play_fixture.h"
+#include "tests/frame/scroll_click.h"
 
 using namespace Module1;
 using platform::virtualclock::at;
@@ -228,6 +232,26 @@ TEST_F(EditingToolbarTest, ParameterBoxesAndScrollBars) {
   EXPECT_GT(f2->VScroll4->Min(), f2->VScroll4->Max());
 }
 
+TEST_F(EditingToolbarTest, UpArrowsOfTheThreeBarsRaiseTheirBoxes) {
+  Form2* f2 = load();
+  f2->Show();
+  f2->Cmd2_Click(11);  // select mode enables the bars
+  struct Case {
+    platform::ScrollBar* bar;
+    platform::TextBox* box;
+    const char* expected;  // one above the bar's design value
+  };
+  // The cycle first: the playable count may not exceed it.
+  const Case cases[] = {{f2->VScroll2, f2->Text3, "61"}, {f2->VScroll4, f2->Text4, "29"}, {f2->VScroll3, f2->Text5, "29"}};
+  for (const Case& c : cases) {
+    clickScrollBarPart(c.bar, QStyle::SC_ScrollBarSubLine);
+    EXPECT_EQ(c.box->Text(), QString::fromLatin1(c.expected)) << c.bar->objectName().toStdString();
+  }
+  EXPECT_EQ(DuplicateTotal, 61);
+  EXPECT_EQ(DuplicateCycle, 29);
+  EXPECT_EQ(DuplicatePlayable, 29);
+}
+
 TEST_F(EditingToolbarTest, TogglesAndSwitches) {
   Form2* f2 = load();
   f2->Cmd2_Click(9);
@@ -333,6 +357,37 @@ TEST_F(EditingToolbarTest, EditCommandsReachTheColumnCommands) {
   f2->Cmd2_Click(13);  // cut
   EXPECT_EQ(NoteArray.get(0, 2), 60);
   EXPECT_EQ(NoteArray.get(0, 0), EmptyCell);
+}
+
+TEST_F(EditingToolbarTest, CopyFromTheActiveToolbarGivesTheTabletItsFocusHandler) {
+  Form2* f2 = load();
+  f2->Show();
+  f2->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f2));
+  auto press = [f2](int i) {
+    f2->ImgPic_MouseMove(static_cast<int16_t>(i), 0, 0, 0, 0);  // the hover raises the button
+    QTest::mouseClick(f2->Cmd2[static_cast<size_t>(i)], Qt::LeftButton);
+  };
+  press(11);  // select mode
+  QTest::mouseClick(f2->Text1, Qt::LeftButton);  // the focus back in the toolbar, in the spaces box
+  ASSERT_NE(platform::focusedControl(), f1->MusicBox);
+  note(0, 2, 60);
+  InstrumentArray.set(0, 2, 24);
+  SelectionStart = SelectionEnd = 2;
+  // Chosen in the picker since the tablet last had the focus.
+  MelodyInstrument = 40;
+  MelodyInstrumentName = QStringLiteral("Trumpet");
+  dev->clear();
+
+  press(12);  // copy
+  EXPECT_TRUE(QApplication::activeWindow() == f2) << "the toolbar stays the active window";
+  EXPECT_EQ(platform::focusedControl(), f1->MusicBox);
+  const std::vector<uint32_t> m = take();
+  EXPECT_NE(std::find(m.begin(), m.end(), 0xC0u + 40 * 256u), m.end()) << "the program change of channel 1";
+  EXPECT_EQ(InstrumentArray.get(0, 2), 40);
+  EXPECT_EQ(ClipInstrumentArray.get(0, 0), 40);
+  EXPECT_EQ(ClipNoteArray.get(0, 0), 60);
+  MelodyInstrumentName.clear();
 }
 
 TEST_F(EditingToolbarTest, DuplicateTakesItsTrackRangeFromTheGroupBoxes) {

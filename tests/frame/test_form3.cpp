@@ -1,4 +1,6 @@
 #include "tests/frame/setup_fixture.h"
+#include "platform/Windowing.h"
+#include "tests/frame/scroll_click.h"
 
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -159,6 +161,17 @@ TEST_F(SetupTest, StaffHeightStaysWithinFourToSixteen) {
   EXPECT_EQ(Module1::LineHeight, 5);
 }
 
+TEST_F(SetupTest, TopArrowRaisesTheStaffHeight) {
+  f3->Show();
+  ASSERT_EQ(f3->VScroll1->Value(), 8);
+  clickScrollBarPart(f3->VScroll1, QStyle::SC_ScrollBarSubLine);
+  EXPECT_EQ(Module1::LineHeight, 9);
+  EXPECT_EQ(f3->Text3->Text(), QStringLiteral("9"));
+  EXPECT_EQ(setting(QStringLiteral("Line_Height")), QStringLiteral("9"));
+  clickScrollBarPart(f3->VScroll1, QStyle::SC_ScrollBarAddLine);
+  EXPECT_EQ(Module1::LineHeight, 8);
+}
+
 TEST_F(SetupTest, BadStoredStaffHeightTakesTheDefault) {
   struct Case {
     const char* stored;
@@ -316,20 +329,39 @@ TEST_F(SetupTest, CloseImageOnlyHides) {
   EXPECT_EQ(Module1::SetupToolbarShown, 0);
 }
 
-TEST_F(SetupTest, ReloadStartsChannelsChordsAndTempoAfresh) {
+TEST_F(SetupTest, ReloadKeepsTheSongsTempoChannelAndChordsAndStartsTheHideBoxesAfresh) {
   f3->TrackHide[4]->SetValue(1);
+  f3->Combo3->SetListIndex(4);
   f3->Ch[2]->SetValue(1);
   f3->Chkstrum[2]->SetValue(1);
-  f3->Combo3->SetListIndex(4);
   f3->TrackSel_MouseDown(3, 1, 0, 0, 0);
   Module1::Tempo = 180;
+  PolyArray.set(3, 10, 0);  // one column of the chord row edited since the box was checked
+  const std::vector<int16_t> row = [] {
+    std::vector<int16_t> r;
+    for (int c = 0; c <= Module1::MaxColumn; ++c) r.push_back(PolyArray.get(3, c));
+    return r;
+  }();
   Form3::unloadForm();
   f3 = Form3::instance();
   EXPECT_EQ(f3->TrackHide[4]->Value(), 0);
+  EXPECT_EQ(f3->Ch[2]->Value(), 1);
+  EXPECT_EQ(f3->Chkstrum[2]->Value(), 1);
+  EXPECT_EQ(f3->Combo3->ListIndex(), 4);
+  EXPECT_TRUE(f3->TrackSel[3]->Value());
+  EXPECT_EQ(Module1::CurrentTrack, 3);
+  EXPECT_EQ(Module1::Tempo, 180);
+  EXPECT_EQ(f3->TempoLabel->Caption(), QStringLiteral("180"));
+  for (int c = 0; c <= Module1::MaxColumn; ++c) ASSERT_EQ(PolyArray.get(3, c), row[static_cast<size_t>(c)]) << c;
+
+  // A new main window is a new song: its setup toolbar starts afresh.
+  Form1::unloadForm();
+  platform::destroyPendingNow();
+  platform::resetProgramEnding();
+  Form1::instance();
+  f3 = Form3::instance();
   EXPECT_EQ(f3->Ch[2]->Value(), 0);
-  EXPECT_EQ(f3->Chkstrum[2]->Value(), 0);
   EXPECT_EQ(f3->Combo3->ListIndex(), 1);
-  EXPECT_TRUE(f3->TrackSel[0]->Value());
   EXPECT_EQ(Module1::CurrentTrack, 0);
   EXPECT_EQ(Module1::Tempo, 100);
 }

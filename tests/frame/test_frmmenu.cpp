@@ -2,6 +2,7 @@
 // answered through the menu window's answerer, so no test waits on a real menu.
 #include <QAction>
 #include <QFile>
+#include <QTest>
 #include <functional>
 
 #include "frame/Form2.h"
@@ -224,6 +225,24 @@ TEST_F(MenuTest, ToolWindowItemsShowAndHideThem) {
   EXPECT_FALSE(Form3::isLoaded());
   EXPECT_TRUE(Form2::instance()->isVisible());
   EXPECT_EQ(opened.size(), 2);
+}
+
+TEST_F(MenuTest, MainMenuHelpKeepsTheSongsTempoForTheNextSave) {
+  f3->Show();
+  QTest::mouseClick(f3->LblTempo, Qt::LeftButton, Qt::NoModifier, QPoint(54, 5));  // the tempo slider
+  ASSERT_EQ(Tempo, 200);
+  QTest::mouseClick(f3->Ch[2], Qt::LeftButton);  // chords on channel 3
+  ASSERT_EQ(f3->Ch[2]->Value(), 1);
+  NoteArray.set(0, 3, 67);
+  choose(1, "mnuHelp");
+  ASSERT_FALSE(Form3::isLoaded());
+  f1->DrawNoteArray();  // the tablet repaints as the help viewer uncovers it: it reads the hide boxes
+  ASSERT_TRUE(Form3::isLoaded()) << "reading the setup toolbar reloads it";
+  const QStringList lines = savedLines();
+  ASSERT_GT(lines.size(), 27);
+  EXPECT_EQ(lines[26], QStringLiteral(" 200 "));
+  EXPECT_EQ(Tempo, 200);
+  EXPECT_EQ(Form3::instance()->Ch[2]->Value(), 1);
 }
 
 TEST_F(MenuTest, InertItemsCancelAndDismissalDoNothing) {

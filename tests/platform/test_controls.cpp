@@ -9,6 +9,8 @@
 #include "platform/Clock.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
+#include "platform/Windowing.h"
+#include "tests/frame/scroll_click.h"
 #include "tests/testing.h"
 
 using namespace platform;
@@ -154,6 +156,52 @@ TEST_F(ControlsTest, ScrollBarRefusesValuesOutsideItsRange) {
   EXPECT_EQ(v.Value(), 16);
 }
 
+TEST_F(ControlsTest, ArrowsAndTroughOfAnInvertedBarMoveTowardsMinLikeAnOrdinaryBar) {
+  struct Case {
+    const char* name;
+    int min, max;
+    QStyle::SubControl part;
+    int expected;  // from 8, small change 1, large change 4
+  };
+  const Case cases[] = {
+      {"ordinary, top arrow", 4, 16, QStyle::SC_ScrollBarSubLine, 7},
+      {"ordinary, bottom arrow", 4, 16, QStyle::SC_ScrollBarAddLine, 9},
+      {"inverted, top arrow", 16, 4, QStyle::SC_ScrollBarSubLine, 9},
+      {"inverted, bottom arrow", 16, 4, QStyle::SC_ScrollBarAddLine, 7},
+      {"inverted, trough above", 16, 4, QStyle::SC_ScrollBarSubPage, 12},
+      {"inverted, trough below", 16, 4, QStyle::SC_ScrollBarAddPage, 4},
+  };
+  for (const Case& c : cases) {
+    QWidget window;
+    window.resize(60, 300);
+    ScrollBar bar(Qt::Vertical, &window);
+    bar.setGeometry(10, 10, 16, 260);
+    bar.SetMin(c.min);
+    bar.SetMax(c.max);
+    bar.SetSmallChange(1);
+    bar.SetLargeChange(4);
+    ASSERT_TRUE(bar.SetValue(8));
+    std::vector<int> changes;
+    bar.Change = [&] { changes.push_back(bar.Value()); };
+    window.show();
+    clickScrollBarPart(&bar, c.part);
+    EXPECT_EQ(bar.Value(), c.expected) << c.name;
+    EXPECT_EQ(changes, std::vector<int>{c.expected}) << c.name;
+  }
+
+  // Keys go the way the arrows go.
+  for (const Case& c : {Case{"ordinary, up key", 4, 16, QStyle::SC_None, 7}, Case{"inverted, up key", 16, 4, QStyle::SC_None, 9}}) {
+    QWidget window;
+    ScrollBar bar(Qt::Vertical, &window);
+    bar.SetMin(c.min);
+    bar.SetMax(c.max);
+    ASSERT_TRUE(bar.SetValue(8));
+    window.show();
+    QTest::keyClick(&bar, Qt::Key_Up);
+    EXPECT_EQ(bar.Value(), c.expected) << c.name;
+  }
+}
+
 TEST_F(ControlsTest, PictureBoxDrawsIntoItsPersistentImage) {
   PictureBox pic;
   pic.resize(40, 30);
@@ -205,6 +253,45 @@ class ProbeForm : public Form, public DefaultInstance<ProbeForm> {
   static inline int unloads = 0;
   static inline int16_t refuseUnload = 0;
 };
+
+// A window whose load unloads it again (a load that finds it cannot go on).
+class QuitterForm : public Form, public DefaultInstance<QuitterForm> {
+ public:
+  QuitterForm() { caption = new Label(this); }
+  void Form_Load() override {
+    ++loads;
+    unloadForm();
+  }
+  Label* caption = nullptr;
+  static inline int loads = 0;
+};
+
+TEST_F(ControlsTest, DefaultInstanceIsNeverNullAndLoadsNothingOnceTheProgramEnds) {
+  QuitterForm::loads = 0;
+  QuitterForm* q = QuitterForm::instance();
+  ASSERT_NE(q, nullptr);
+  q->caption->SetCaption("usable until the handler returns");
+  q->Show();
+  EXPECT_FALSE(q->isVisible()) << "an unloaded window never shows";
+  EXPECT_FALSE(QuitterForm::isLoaded());
+  EXPECT_EQ(QuitterForm::loads, 1);
+
+  ProbeForm::loads = 0;
+  endProgram();
+  ProbeForm* stand = ProbeForm::instance();
+  ASSERT_NE(stand, nullptr);
+  stand->caption->SetCaption("x");
+  EXPECT_EQ(ProbeForm::loads, 0) << "no load runs once the program ends";
+  EXPECT_FALSE(ProbeForm::isLoaded());
+  stand->Show();
+  EXPECT_FALSE(stand->isVisible()) << "a stand-in never shows";
+  EXPECT_TRUE(loadedForms().empty());
+  EXPECT_EQ(ProbeForm::instance(), stand) << "one stand-in until it is destroyed";
+  QPointer<ProbeForm> gone(stand);
+  destroyPendingNow();
+  EXPECT_TRUE(gone.isNull());
+  resetProgramEnding();
+}
 
 TEST_F(ControlsTest, TouchingAnUnloadedWindowLoadsItOnce) {
   ProbeForm::loads = ProbeForm::unloads = 0;

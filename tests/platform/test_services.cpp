@@ -1,5 +1,9 @@
 // Settings store, clock and prompts.
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
@@ -55,6 +59,11 @@ TEST_F(ServicesTest, DeclaredKeysReadOnlyValuesWithinTheirRange) {
     const bool screen = QString(c.key).startsWith("formS");
     EXPECT_EQ(settingNumber(c.key, screen ? std::optional<double>(777.0) : std::nullopt), c.read) << c.key << "=" << c.stored;
   }
+  // Whole numbers stored with a fraction round half to even.
+  for (const auto& [stored, read] : {std::pair{"8.5", 8}, std::pair{"9.5", 10}, std::pair{"6.49", 6}}) {
+    saveSetting("Line_Height", stored);
+    EXPECT_EQ(settingInt("Line_Height"), read) << stored;
+  }
   saveSetting("Line_Height", "99");
   EXPECT_EQ(settingText("Line_Height"), QString("8"));
   saveSetting("XPInterface", "maybe");
@@ -63,6 +72,19 @@ TEST_F(ServicesTest, DeclaredKeysReadOnlyValuesWithinTheirRange) {
   // A file changed behind the program's back is read again.
   writeFile(settingsFilePath(SettingsApp), "[Settings]\nLine_Height=5\n");
   EXPECT_EQ(settingNumber("Line_Height"), 5.0);
+}
+
+TEST_F(ServicesTest, ReadingManyKeysOfALongFileParsesItOnce) {
+  using namespace platform;
+  const QString longValue(200000, QLatin1Char('7'));
+  for (int i = 0; i < 20; ++i) saveSetting(QStringLiteral("Long %1").arg(i), longValue);
+  saveSetting("Line_Height", "12");
+  const int before = settingsFileParses();
+  for (int round = 0; round < 50; ++round)
+    for (const char* k : {"Line_Height", "form1 left", "form1 width", "Percussion", "XPInterface", "Devices", "Long 3"})
+      (void)settingText(QString::fromLatin1(k));
+  EXPECT_EQ(settingInt("Line_Height"), 12);
+  EXPECT_EQ(settingsFileParses() - before, 1);
 }
 
 TEST_F(ServicesTest, VirtualClockMovesOnlyWhenToldOrWaitedOn) {
@@ -103,6 +125,20 @@ TEST_F(ServicesTest, ScriptedPromptsRecordAndAnswer) {
   EXPECT_EQ(prompts->log[0].text, QString("Replace it?"));
   EXPECT_EQ(prompts->log[0].style, vbYesNo | vbQuestion);
   EXPECT_EQ(prompts->count(platform::PromptRecord::SaveFile), 2);
+}
+
+TEST_F(ServicesTest, WrittenFoldersLiveInThePerUserDataFolderAndOwnFilesBesideTheProgram) {
+  QStandardPaths::setTestModeEnabled(true);  // a test folder of the user's, not the real one
+  platform::setProgramFolder(QString());
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  QDir(data).removeRecursively();
+  EXPECT_EQ(platform::programFolder(), data);
+  EXPECT_TRUE(QFileInfo(data).isDir()) << "created when first asked for";
+  EXPECT_FALSE(data.startsWith(QCoreApplication::applicationDirPath()));
+  EXPECT_EQ(platform::programFilesFolder(), QCoreApplication::applicationDirPath());
+  QDir(data).removeRecursively();
+  QStandardPaths::setTestModeEnabled(false);
+  platform::setProgramFolder(tempPath("program"));
 }
 
 TEST_F(ServicesTest, PathsWithALeadingBackslashJoinWithSlash) {
