@@ -1,4 +1,5 @@
 #include "frame/Form2.h"
+#include "frame/Form3.h"
 
 #include "core/Form1.h"
 #include "core/Module1.h"
@@ -479,7 +480,9 @@ QImage Form2::PictureOf(const QWidget* w) const {
 void Form2::Form_Load() {
   const QRect screen = platform::screenArea(this);
   const int defLeft = screen.width() * 15 / 2 - Width() / 2 + 200;
-  const int defTop = screen.height() * 15 - Height() - 700;
+  // First start: right above the setup toolbar's own first place (screen foot − its height − 400),
+  // so the two toolbars do not open over each other.
+  const int defTop = screen.height() * 15 - Form3::DesignHeight - 400 - Height() - 60;
   // A place beyond the screens' area, or no number, reads as the default.
   Move(platform::settingInt(QStringLiteral("form2 left"), defLeft).value_or(defLeft),
        platform::settingInt(QStringLiteral("form2 top"), defTop).value_or(defTop));

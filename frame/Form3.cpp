@@ -81,7 +81,7 @@ QStringList Form3::ChordTypeList() {
 
 Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   setWindowTitle(QStringLiteral("Setup"));
-  resize(px(7500), px(2040));
+  resize(px(7500), px(DesignHeight));
   setCursor(Qt::SizeAllCursor);
   QFont f = font();
   f.setPointSizeF(7.5);

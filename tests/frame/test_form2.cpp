@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "frame/Form2.h"
+#include "frame/Form3.h"
 #include "platform/Settings.h"
 #include "platform/Windowing.h"
 #include "tests/core/play_fixture.h"
@@ -74,10 +75,13 @@ TEST_F(EditingToolbarTest, LoadsInDrawModeWithTheDefaults) {
   }
   for (QWidget* w : selectControls(f2)) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
   EXPECT_TRUE(platform::isAlwaysOnTop(f2));
-  // Default place: centred plus 200 twips, 700 twips above the screen's foot.
+  // Default place: centred plus 200 twips, right above the setup toolbar at its first place.
   const QRect s = platform::screenArea(f2);
   EXPECT_EQ(f2->Left(), (s.width() * 15 / 2 - 7500 / 2 + 200) / 15 * 15);
-  EXPECT_EQ(f2->Top(), (s.height() * 15 - 1515 - 700) / 15 * 15);
+  Form3* f3 = Form3::instance();
+  f3->Move(s.width() * 15 / 2 - f3->Width() / 2, s.height() * 15 - f3->Height() - 400);
+  EXPECT_FALSE(f2->geometry().intersects(f3->geometry()));
+  EXPECT_LE(f3->geometry().top() - f2->geometry().bottom(), 6);
   // Tooltips: icons as their buttons, but for "Play score".
   const char* const tips[18] = {"",
                                 "Clear all notes",
