@@ -259,7 +259,9 @@ void leaveMix(State& s) {
 
 void joinMix(State& s) {
   if (s.inMix || s.offline || !s.synth) return;
-  s.offsetSet = false;
+  // Until the audio thread has rendered, "now" is the frame the synthesizer has reached.
+  s.offset.store(static_cast<double>(s.count.load()) - steadySeconds() * audio::kSampleRate);
+  s.offsetSet = true;
   s.inMix = audio::addSource(&s.source);
 }
 
