@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include <dlfcn.h>
+#include <link.h>
 #include <portaudio.h>
 
 namespace platform::audio {
@@ -18,7 +20,8 @@ namespace {
 
 constexpr int kNullBlock = 256;     // frames per render call of the null sink
 constexpr int kLowLatencyBlock = 256;  // the device's buffer when it takes a low latency
-constexpr int kFallbackBlock = 1024;   // and when it refuses one
+constexpr int kMiddleBlock = 512;      // a bridge that stalls on the shortest often takes this
+constexpr int kFallbackBlock = 1024;   // at least this with the device's own buffer
 constexpr int kMaxBlock = 8192;        // a render call asking for more is split
 
 struct State {
@@ -36,6 +39,7 @@ struct State {
   bool exitHookSet = false;
   PaStream* stream = nullptr;
   std::atomic<int> block{kNullBlock};
+  std::atomic<int> largestCall{0};  // the most frames one device callback asked for
   bool lowLatency = false;
 
   std::thread nullThread;
@@ -99,6 +103,9 @@ void mix(float* out, int frames) {
 
 int paCallback(const void*, void* output, unsigned long frameCount, const PaStreamCallbackTimeInfo*,
                PaStreamCallbackFlags, void*) {
+  State& s = st();
+  const int n = static_cast<int>(frameCount);
+  if (n > s.largestCall.load(std::memory_order_relaxed)) s.largestCall.store(n, std::memory_order_relaxed);
   mix(static_cast<float*>(output), static_cast<int>(frameCount));
   return paContinue;
 }
@@ -126,34 +133,56 @@ void nullLoop() {
   }
 }
 
-// Opens and starts the default device with the given buffer; checks that it really plays, since
-// some ALSA bridges accept a short buffer and then stall.
-bool tryOpen(State& s, PaDeviceIndex device, double latency, int block) {
+// Opens and starts the default device with the given buffer (0: the device's choice). With
+// `checkPace`, the stream must also keep pace with the clock: some ALSA bridges (the sound
+// server's among them) accept a short buffer and then stall.
+bool tryOpen(State& s, PaDeviceIndex device, double latency, int block, bool checkPace) {
   PaStreamParameters out{};
   out.device = device;
   out.channelCount = kChannels;
   out.sampleFormat = paFloat32;
   out.suggestedLatency = latency;
   PaStream* stream = nullptr;
-  if (Pa_OpenStream(&stream, nullptr, &out, kSampleRate, static_cast<unsigned long>(block), paNoFlag, paCallback,
-                    nullptr) != paNoError)
+  const unsigned long perBuffer = block > 0 ? static_cast<unsigned long>(block) : paFramesPerBufferUnspecified;
+  if (Pa_OpenStream(&stream, nullptr, &out, kSampleRate, perBuffer, paNoFlag, paCallback, nullptr) != paNoError)
     return false;
   s.frames = 0;
+  s.largestCall = 0;
   if (Pa_StartStream(stream) != paNoError) {
     Pa_CloseStream(stream);
     return false;
   }
-  for (int i = 0; i < 40 && s.frames.load() < static_cast<uint64_t>(4 * block); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  if (s.frames.load() < static_cast<uint64_t>(4 * block)) {
+  // A sound server takes a moment to start a stream.
+  for (int i = 0; i < 200 && s.frames.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  bool ok = s.frames.load() > 0;
+  if (ok && checkPace) {
+    const uint64_t first = s.frames.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ok = s.frames.load() - first >= static_cast<uint64_t>(kSampleRate * 0.3 * 0.6);
+  }
+  if (!ok) {
     Pa_AbortStream(stream);
     Pa_CloseStream(stream);
     qCDebug(soundLog, "audio device did not play with a buffer of %d frames", block);
     return false;
   }
   s.stream = stream;
-  s.block = block;
+  s.block = block > 0 ? block : std::max(kFallbackBlock, s.largestCall.load());
   return true;
+}
+
+// ALSA unloads the plugins it loaded for a device (the sound server's bridge among them) when
+// PortAudio terminates. Keeping them loaded until exit costs nothing and lets leak reports name
+// the library an allocation came from.
+void keepAlsaPluginsLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && std::strstr(info->dlpi_name, "libasound_module_")) {
+          if (void* h = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(h);
+        }
+        return 0;
+      },
+      nullptr);
 }
 
 bool openDevice(State& s) {
@@ -174,9 +203,11 @@ bool openDevice(State& s) {
     return false;
   }
   // A low latency so the keyboard window plays live; the larger buffer where the device refuses.
-  s.lowLatency = tryOpen(s, device, info->defaultLowOutputLatency, kLowLatencyBlock);
-  if (s.lowLatency) return true;
-  return tryOpen(s, device, info->defaultHighOutputLatency, kFallbackBlock);
+  s.lowLatency = tryOpen(s, device, std::max(info->defaultLowOutputLatency, 0.010), kLowLatencyBlock, true) ||
+                 tryOpen(s, device, std::max(info->defaultLowOutputLatency, 0.025), kMiddleBlock, true);
+  const bool opened = s.lowLatency || tryOpen(s, device, info->defaultHighOutputLatency, 0, false);
+  keepAlsaPluginsLoaded();
+  return opened;
 }
 
 void startNullSink(State& s) {
@@ -228,7 +259,10 @@ void start() {
 
 bool running() { return st().running; }
 bool usingNullSink() { return st().running && st().nullSink; }
-int blockFrames() { return st().block.load(); }
+int blockFrames() {
+  const State& s = st();
+  return s.stream ? std::max(s.block.load(), s.largestCall.load()) : s.block.load();
+}
 bool lowLatency() { return st().running && st().lowLatency; }
 
 void forceNullSink(bool on) {

@@ -122,10 +122,16 @@ TEST_F(MidiTest, NoSoundHardwareStillGivesTheSynthesizerQuietly) {
   EXPECT_EQ(openResult, MMSYSERR_NOERROR);
   EXPECT_TRUE(platform::audio::running());
   if (!QFileInfo::exists(QStringLiteral("/dev/snd"))) {
-    EXPECT_EQ(count, 1u);
-    EXPECT_TRUE(platform::audio::usingNullSink());
-    EXPECT_EQ(printed, "");
+    EXPECT_EQ(count, 1u);  // no sequencer
   }
+  // Without a device the null sink plays; with one (a sound server's bridge serves even without a
+  // card), the stream really runs. Either way no library prints.
+  if (!platform::audio::usingNullSink()) {
+    const uint64_t before = platform::audio::framesRendered();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GT(platform::audio::framesRendered(), before + 2000);
+  }
+  EXPECT_EQ(printed, "");
   EXPECT_EQ(prompts->count(platform::PromptRecord::Message), 0);
 }
 
