@@ -156,9 +156,12 @@ bool tryOpen(State& s, PaDeviceIndex device, double latency, int block, bool che
   for (int i = 0; i < 200 && s.frames.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   bool ok = s.frames.load() > 0;
   if (ok && checkPace) {
+    // Past its start (a server's stream gets going over a few hundred ms), a short buffer that
+    // stalls falls far behind the clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const uint64_t first = s.frames.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ok = s.frames.load() - first >= static_cast<uint64_t>(kSampleRate * 0.3 * 0.6);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ok = s.frames.load() - first >= static_cast<uint64_t>(kSampleRate * 0.2 * 0.6);
   }
   if (!ok) {
     Pa_AbortStream(stream);

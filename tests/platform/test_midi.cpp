@@ -128,8 +128,9 @@ TEST_F(MidiTest, NoSoundHardwareStillGivesTheSynthesizerQuietly) {
   // card), the stream really runs. Either way no library prints.
   if (!platform::audio::usingNullSink()) {
     const uint64_t before = platform::audio::framesRendered();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_GT(platform::audio::framesRendered(), before + 2000);
+    for (int i = 0; i < 100 && platform::audio::framesRendered() < before + 4410; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(platform::audio::framesRendered(), before + 4410);
   }
   EXPECT_EQ(printed, "");
   EXPECT_EQ(prompts->count(platform::PromptRecord::Message), 0);
