@@ -11,7 +11,11 @@
 #include <mutex>
 #include <thread>
 
+#include <alsa/asoundlib.h>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <string>
+#include <unistd.h>
 #include <link.h>
 #include <portaudio.h>
 
@@ -188,9 +192,35 @@ void keepAlsaPluginsLoaded() {
       nullptr);
 }
 
+// PortAudio opens every device ALSA's configuration names while it looks for devices, loading
+// and unloading their plugins (the sound server's bridge, JACK, OSS, ...), some of which leak when
+// nothing answers. Loaded once for the whole run instead, they stay, and leak reports can name
+// them.
+void preloadAlsaPlugins() {
+  static const bool done = [] {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&snd_pcm_open), &info) || !info.dli_fname) return true;
+    std::string dir = info.dli_fname;
+    dir = dir.substr(0, dir.find_last_of('/') + 1) + "alsa-lib";
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        const bool device = name.rfind("libasound_module_pcm_", 0) == 0 || name.rfind("libasound_module_ctl_", 0) == 0 ||
+                            name.rfind("libasound_module_conf_", 0) == 0;
+        if (device && name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
+          dlopen((dir + "/" + name).c_str(), RTLD_LAZY | RTLD_NODELETE);
+      }
+      closedir(d);
+    }
+    return true;
+  }();
+  (void)done;
+}
+
 bool openDevice(State& s) {
   if (s.paUnavailable) return false;
   quietSoundLibraries();
+  preloadAlsaPlugins();
   if (!s.paInitialized) {
     if (Pa_Initialize() != paNoError) {
       s.paUnavailable = true;
