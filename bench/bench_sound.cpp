@@ -158,6 +158,18 @@ int main(int argc, char** argv) {
   ShowPlayPosition = -1;
 
   double cpuPlain = 0, cpuStalled = 0;
+  if (std::getenv("BENCH_IDLE_AUDIO_ONLY")) {
+    Form1::unloadForm();
+    Form3::unloadForm();
+    platform::destroyPendingNow();
+    platform::pumpFor(0.5);
+    QEventLoop idle;
+    QTimer::singleShot(5000, &idle, &QEventLoop::quit);
+    const double c0 = cpuSeconds(), w0 = wallSeconds();
+    idle.exec();
+    std::printf("idle_cpu_audio_only: %.2f %%\n", 100.0 * (cpuSeconds() - c0) / (wallSeconds() - w0));
+    return 0;
+  }
   const std::vector<double> plain = playCaptured(f1, false, cpuPlain);
   const double step = StepSeconds;
   const std::vector<double> stalled = playCaptured(f1, true, cpuStalled);
@@ -177,9 +189,11 @@ int main(int argc, char** argv) {
   std::printf("play_cpu: %.2f %%\n", cpuPlain);
 
   // Idle: the main window, the setup toolbar and the keyboard window open, nothing playing.
-  frmsynth::instance()->show();
-  f1->show();
-  f3->show();
+  if (!std::getenv("BENCH_IDLE_AUDIO_ONLY")) {  // the audio path's own share, for comparison
+    frmsynth::instance()->show();
+    f1->show();
+    f3->show();
+  }
   platform::pumpFor(1.0);  // tails of the plays die away
   QEventLoop loop;
   QTimer::singleShot(10000, &loop, &QEventLoop::quit);

@@ -338,6 +338,38 @@ TEST_F(MciTest, PathsOfAnyCharactersOpen) {
   }
 }
 
+// A capture saved below the stream rate is filtered first: a 15 kHz tone, above what 22.05 kHz
+// can hold, must not come back folded down into the audible range.
+TEST_F(MciTest, CapturesSavedAtLowRatesDoNotAlias) {
+  struct High : platform::audio::Source {
+    void render(float* out, int frames) override {
+      for (int i = 0; i < frames; ++i, ++n) out[2 * i] = out[2 * i + 1] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 15000.0 * n / 44100.0));
+    }
+    long n = 0;
+  } high;
+  platform::audio::addSource(&high);
+  ASSERT_EQ(mciSendString(QStringLiteral("open new type waveaudio alias capture")), 0u);
+  ASSERT_EQ(mciSendString(QStringLiteral("set capture samplespersec 22050 channels 1 bitspersample 16 alignment 2 bytespersec 44100")), 0u);
+  ASSERT_EQ(mciSendString(QStringLiteral("record capture")), 0u);
+  renderFor(44100 / 4);
+  ASSERT_EQ(mciSendString(QStringLiteral("stop capture")), 0u);
+  platform::audio::removeSource(&high);
+  const QString path = tempPath(QStringLiteral("low.wav"));
+  ASSERT_EQ(mciSendString(QStringLiteral("save capture ") + path), 0u);
+  SF_INFO info{};
+  SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<float> data(static_cast<size_t>(info.frames));
+  sf_readf_float(f, data.data(), info.frames);
+  sf_close(f);
+  ASSERT_GT(data.size(), 4000u);
+  // Away from the ends (where the tone starts and stops), what is left is near silence.
+  double energy = 0;
+  for (size_t i = 1000; i + 1000 < data.size(); ++i) energy += static_cast<double>(data[i]) * data[i];
+  const double rms = std::sqrt(energy / static_cast<double>(data.size() - 2000));
+  EXPECT_LT(rms, 0.02);  // the tone itself has 0.35
+}
+
 // A save that fails part way (here: the file size limit, as a full disk would) keeps the old file
 // whole and leaves no temporary file behind.
 TEST_F(MciTest, AFailingCaptureSaveLeavesTheOldFile) {
