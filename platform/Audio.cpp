@@ -27,6 +27,7 @@ constexpr int kLowLatencyBlock = 256;  // the device's buffer when it takes a lo
 constexpr int kMiddleBlock = 512;      // a bridge that stalls on the shortest often takes this
 constexpr int kFallbackBlock = 1024;   // at least this with the device's own buffer
 constexpr int kMaxBlock = 8192;        // a render call asking for more is split
+constexpr int kIdleSleepMs = 35;       // the null sink's longer sleep while nothing sounds
 
 struct State {
   // The audio thread reads the slots without a lock; epoch is odd while it mixes, so a remover
@@ -50,6 +51,7 @@ struct State {
   std::mutex stopMutex;  // only for the null sink's sleep; the render runs outside it
   std::condition_variable stopCv;
   std::atomic<bool> stopRequested{false};
+  std::atomic<bool> wake{false};
 
   std::atomic<uint64_t> frames{0};
 
@@ -79,6 +81,14 @@ void waitForMixPass(State& s) {
 void pushCapture(State& s, const float* data, size_t samples) {
   const size_t pushed = s.ring.pushMany(data, samples);
   if (pushed < samples) s.dropped.fetch_add((samples - pushed) / kChannels, std::memory_order_relaxed);
+}
+
+bool allSourcesIdle(State& s) {
+  for (std::atomic<Source*>& slot : s.slots) {
+    const Source* src = slot.load();
+    if (src && !src->idle()) return false;
+  }
+  return true;
 }
 
 // Renders `frames` frames of the mix into out. Runs on the audio thread.
@@ -132,8 +142,12 @@ void nullLoop() {
       blocks = 0;
       next = base;
     }
+    if (clock::now() >= next) continue;  // catching up after an idle sleep
+    // Nothing sounds: sleep longer and render the silence in one go after; a message wakes it.
+    clock::time_point until = next;
+    if (allSourcesIdle(s)) until += std::chrono::milliseconds(kIdleSleepMs);
     std::unique_lock<std::mutex> lock(s.stopMutex);
-    s.stopCv.wait_until(lock, next, [&s] { return s.stopRequested.load(); });
+    s.stopCv.wait_until(lock, until, [&s] { return s.stopRequested.load() || s.wake.exchange(false); });
   }
 }
 
@@ -346,6 +360,13 @@ void removeSource(Source* source) {
 }
 
 uint64_t framesRendered() { return st().frames.load(); }
+
+void wake() {
+  State& s = st();
+  if (!s.nullThread.joinable()) return;
+  s.wake.store(true);
+  s.stopCv.notify_all();
+}
 
 void startCapture(double seconds) {
   State& s = st();

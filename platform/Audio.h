@@ -87,6 +87,9 @@ class Source {
  public:
   virtual ~Source() = default;
   virtual void render(float* interleavedStereo, int frames) = 0;
+  // True while it would render only silence; when every source is idle the null sink wakes less
+  // often (a capture still gets every frame). Called on the audio thread.
+  virtual bool idle() const { return false; }
 };
 
 // Adding starts the stream when it is not running. After removeSource() returns, the audio thread
@@ -106,6 +109,9 @@ void forceNullSink(bool on);
 // Stops the stream and releases the audio device. Runs by itself at program exit; may be called
 // earlier, and the stream starts again on the next start() or addSource().
 void shutdown();
+
+// Something is about to sound: an idle stream renders again at once (user-interface thread).
+void wake();
 
 // Frames rendered since the stream started.
 uint64_t framesRendered();

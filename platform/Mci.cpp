@@ -435,7 +435,11 @@ class PlayerSource : public audio::Source {
   uint64_t frames() const { return length_; }
   uint64_t position() const { return pos_.load(); }
   bool playing() const { return playing_.load(); }
-  void setPlaying(bool on) { playing_.store(on); }
+  void setPlaying(bool on) {
+    playing_.store(on);
+    if (on) audio::wake();
+  }
+  bool idle() const override { return !playing_.load(std::memory_order_relaxed); }
 
   // Restarts decoding at `from`, to play up to `to` (stream frames). The source is out of the mix
   // while this runs.
@@ -862,9 +866,9 @@ uint32_t playCommand(Device& d, const QStringList& w) {
   p.setPlaying(false);
   removeFromMix(d);  // the audio thread is out of the player while it is cued
   p.cue(from, to);
-  p.setPlaying(true);
   d.paused = false;
   d.inMix = audio::addSource(&p);
+  p.setPlaying(true);
   return d.inMix ? MCI_OK : MCIERR_DEVICE_NOT_READY;
 }
 

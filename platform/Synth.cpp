@@ -29,6 +29,11 @@ constexpr size_t kPendingCapacity = 8192;
 // Reverb and chorus ring on after the last voice ends; rendering stops only after this.
 constexpr uint64_t kTailFrames = static_cast<uint64_t>(audio::kSampleRate) * 3;
 
+// How long render calls may come later than the frame mapping expects before it follows them: a
+// loaded machine's late wake-ups and an idle null sink's catch-up are shorter; a stream that lost
+// time for good (an underrun, a stopped device) is longer.
+constexpr uint64_t kLateFramesToReanchor = audio::kSampleRate / 4;
+
 enum class Kind : uint8_t { Message, Reset };
 
 struct Event {
@@ -42,6 +47,7 @@ void renderTimed(float* out, int frames);
 class SynthSource : public audio::Source {
  public:
   void render(float* interleavedStereo, int frames) override { renderTimed(interleavedStereo, frames); }
+  bool idle() const override;
 };
 
 double steadySeconds() {
@@ -78,6 +84,7 @@ struct State {
   // user-interface thread maps a send time to a frame through it.
   std::atomic<double> offset{0};
   bool offsetSet = false;
+  uint64_t lateFrames = 0;
 };
 
 // Never destroyed: shutdown() releases what it holds, at exit or earlier.
@@ -85,6 +92,8 @@ State& st() {
   static State* s = new State;
   return *s;
 }
+
+bool SynthSource::idle() const { return st().idle.load(std::memory_order_relaxed) && st().queue.empty(); }
 
 // ---- the renderer ---------------------------------------------------------------------------
 
@@ -171,7 +180,9 @@ void renderTimed(float* out, int frames) {
     const double old = s.offset.load(std::memory_order_relaxed);
     const double gap = 2.0 * audio::blockFrames() + kStepFrames;
     double next = old - 0.02;
-    if (!s.offsetSet || raw > old || raw < old - gap) next = raw;
+    // Behind for a while (not just the catch-up after an idle sleep): the stream lost time.
+    s.lateFrames = raw < old - gap ? s.lateFrames + static_cast<uint64_t>(frames) : 0;
+    if (!s.offsetSet || raw > old || s.lateFrames > kLateFramesToReanchor) next = raw;
     s.offsetSet = true;
     s.offset.store(next, std::memory_order_relaxed);
   }
@@ -227,6 +238,7 @@ uint64_t frameFor(State& s, double when) {
 
 void push(State& s, const Event& e) {
   if (!s.queue.push(e)) qCDebug(soundLog, "synthesizer queue full: a message was dropped");
+  if (s.inMix) audio::wake();
 }
 
 void warnOnce(State& s, const QString& configured, const QString& failedFile) {
