@@ -200,6 +200,21 @@ TEST_F(MciTest, ForeignCommandStringsOnlyEverFail) {
   EXPECT_EQ(CloseAllMedia(), Success);
 }
 
+TEST_F(MciTest, MidiFilesPlayForTheirLength) {
+  const QByteArray bytes = QByteArray::fromHex(
+      "4d546864000000060000000101e0"  // format 0, one track, 480 ticks a beat
+      "4d54726b0000000d"
+      "00903c64"                      // note on
+      "8360803c00"                    // a beat later, note off
+      "00ff2f00");
+  const QString path = tempPath(QStringLiteral("note.mid"));
+  writeFile(path, bytes);
+  ASSERT_EQ(OpenMedia(0, QStringLiteral("audiomp3"), path, QStringLiteral("MPEGVideo")), Success);
+  const int32_t ms = GetLengthMs(QStringLiteral("audiomp3"));
+  EXPECT_GE(ms, 450);
+  EXPECT_LE(ms, 1600);  // a second of ring-out after the last event
+}
+
 // A standard MIDI file of one track at 480 ticks a beat from (delta ticks, event bytes) pairs.
 QByteArray midiFile(const std::vector<std::pair<uint32_t, QByteArray>>& events) {
   QByteArray track;
