@@ -23,6 +23,14 @@ bool trackHidden(int t) {
          f->TrackHide[static_cast<size_t>(t)]->Value() == 1;
 }
 
+// The built-in synthesizer sounds a column this long after its due time, so a user-interface
+// thread that is late by less (a repaint, a handler run while pumping) shifts no note.
+constexpr double kPlaybackLookahead = 0.04;
+
+double counterSeconds() {
+  return static_cast<double>(QueryPerformanceCounter()) / static_cast<double>(QueryPerformanceFrequency());
+}
+
 int16_t clampColumn(int v) { return static_cast<int16_t>(std::clamp(v, -1, 32767)); }
 
 // The recorder's progress: bar width and percent caption for the played fraction.
@@ -223,9 +231,14 @@ bool Form1::RunColumns(int32_t& columnsPlayed) {
       --PlayDepth;
       return true;
     }
+    // The column's messages carry its due time on the grid, strum waits added.
+    const double stamp = counterSeconds() + (PlayDue - mStopWatch::WatchElapsed(WatchIndex)) + kPlaybackLookahead;
     PlayDue += StepSeconds;
     StrumSeconds = 0;
-    PlayNotes();
+    {
+      platform::midi::SendTimeScope at([this, stamp] { return stamp + StrumSeconds; });
+      PlayNotes();
+    }
     AdvancePlayCursor();
     if (RecorderShown != 0) {
       ++columnsPlayed;
@@ -234,7 +247,11 @@ bool Form1::RunColumns(int32_t& columnsPlayed) {
     platform::DoEvents();
     ScheduleNextColumn();
   }
-  if (PlayStarts == play) WaitForColumn();  // the last column sounds for a full period
+  if (PlayStarts == play) {
+    WaitForColumn();  // the last column sounds for a full period
+    // ... of its sound, which follows the grid by the lookahead.
+    if (platform::midi::sendsTimed(MidiOutHandle)) platform::pumpFor(kPlaybackLookahead);
+  }
   --PlayDepth;
   return false;
 }

@@ -11,18 +11,30 @@
 #include <mutex>
 #include <thread>
 
+#include <alsa/asoundlib.h>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <string>
+#include <unistd.h>
+#include <link.h>
 #include <portaudio.h>
 
 namespace platform::audio {
 namespace {
 
-constexpr int kBlock = 256;  // frames per render call of the null sink
+constexpr int kNullBlock = 256;     // frames per render call of the null sink
+constexpr int kLowLatencyBlock = 256;  // the device's buffer when it takes a low latency
+constexpr int kMiddleBlock = 512;      // a bridge that stalls on the shortest often takes this
+constexpr int kFallbackBlock = 1024;   // at least this with the device's own buffer
+constexpr int kMaxBlock = 8192;        // a render call asking for more is split
+constexpr int kIdleSleepMs = 35;       // the null sink's longer sleep while nothing sounds
 
 struct State {
-  // Held by the audio thread while it mixes, so a removed source is never called afterwards.
-  std::mutex mixMutex;
-  std::vector<Source*> sources;
-  std::vector<float> scratch = std::vector<float>(kBlock * kChannels);
+  // The audio thread reads the slots without a lock; epoch is odd while it mixes, so a remover
+  // can wait for the one pass that may still hold its source.
+  std::array<std::atomic<Source*>, kMaxSources> slots{};
+  std::atomic<uint64_t> epoch{0};
+  std::vector<float> scratch = std::vector<float>(static_cast<size_t>(kMaxBlock) * kChannels);
 
   bool running = false;  // user-interface thread only
   bool nullSink = false;
@@ -31,19 +43,20 @@ struct State {
   bool paUnavailable = false;  // initialisation failed once: do not try again in this run
   bool exitHookSet = false;
   PaStream* stream = nullptr;
+  std::atomic<int> block{kNullBlock};
+  std::atomic<int> largestCall{0};  // the most frames one device callback asked for
+  bool lowLatency = false;
 
   std::thread nullThread;
-  std::mutex stopMutex;
+  std::mutex stopMutex;  // only for the null sink's sleep; the render runs outside it
   std::condition_variable stopCv;
-  bool stopRequested = false;
+  std::atomic<bool> stopRequested{false};
+  std::atomic<bool> wake{false};
 
   std::atomic<uint64_t> frames{0};
 
   std::atomic<bool> capturing{false};
-  std::mutex capMutex;
-  std::vector<float> ring;  // interleaved samples
-  size_t ringRead = 0;      // in samples
-  size_t ringFill = 0;      // in samples
+  SpscQueue<float> ring;  // interleaved samples
   std::atomic<uint64_t> dropped{0};
 };
 
@@ -58,48 +71,55 @@ bool nullForcedByEnvironment() {
   return v && std::strcmp(v, "null") == 0;
 }
 
+// Returns once no mix pass that began before the call is still running.
+void waitForMixPass(State& s) {
+  const uint64_t e = s.epoch.load();
+  if ((e & 1) == 0) return;
+  while (s.epoch.load() == e) std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
 void pushCapture(State& s, const float* data, size_t samples) {
-  std::lock_guard<std::mutex> lock(s.capMutex);
-  const size_t cap = s.ring.size();
-  if (cap == 0) return;
-  const size_t room = cap - s.ringFill;
-  const size_t take = std::min(room, samples);
-  size_t write = (s.ringRead + s.ringFill) % cap;
-  for (size_t done = 0; done < take;) {
-    const size_t n = std::min(take - done, cap - write);
-    std::memcpy(s.ring.data() + write, data + done, n * sizeof(float));
-    done += n;
-    write = (write + n) % cap;
+  const size_t pushed = s.ring.pushMany(data, samples);
+  if (pushed < samples) s.dropped.fetch_add((samples - pushed) / kChannels, std::memory_order_relaxed);
+}
+
+bool allSourcesIdle(State& s) {
+  for (std::atomic<Source*>& slot : s.slots) {
+    const Source* src = slot.load();
+    if (src && !src->idle()) return false;
   }
-  s.ringFill += take;
-  if (take < samples) s.dropped += (samples - take) / kChannels;
+  return true;
 }
 
 // Renders `frames` frames of the mix into out. Runs on the audio thread.
 void mix(float* out, int frames) {
   State& s = st();
-  {
-    std::lock_guard<std::mutex> lock(s.mixMutex);
-    for (int done = 0; done < frames;) {
-      const int n = std::min(kBlock, frames - done);
-      float* dst = out + static_cast<size_t>(done) * kChannels;
-      std::fill(dst, dst + n * kChannels, 0.0f);
-      for (Source* src : s.sources) {
-        std::fill(s.scratch.begin(), s.scratch.begin() + n * kChannels, 0.0f);
-        src->render(s.scratch.data(), n);
-        for (int i = 0; i < n * kChannels; ++i) dst[i] += s.scratch[static_cast<size_t>(i)];
-      }
-      for (int i = 0; i < n * kChannels; ++i) dst[i] = std::clamp(dst[i], -1.0f, 1.0f);
-      done += n;
+  s.epoch.fetch_add(1);  // odd: mixing
+  for (int done = 0; done < frames;) {
+    const int n = std::min(kMaxBlock, frames - done);
+    float* dst = out + static_cast<size_t>(done) * kChannels;
+    const size_t samples = static_cast<size_t>(n) * kChannels;
+    std::fill(dst, dst + samples, 0.0f);
+    for (std::atomic<Source*>& slot : s.slots) {
+      Source* src = slot.load();
+      if (!src) continue;
+      std::fill(s.scratch.begin(), s.scratch.begin() + static_cast<std::ptrdiff_t>(samples), 0.0f);
+      src->render(s.scratch.data(), n);
+      for (size_t i = 0; i < samples; ++i) dst[i] += s.scratch[i];
     }
+    for (size_t i = 0; i < samples; ++i) dst[i] = std::clamp(dst[i], -1.0f, 1.0f);
+    done += n;
   }
-  s.frames += static_cast<uint64_t>(frames);
-  if (s.capturing.load(std::memory_order_acquire))
-    pushCapture(s, out, static_cast<size_t>(frames) * kChannels);
+  s.epoch.fetch_add(1);  // even: done
+  s.frames.fetch_add(static_cast<uint64_t>(frames));
+  if (s.capturing.load(std::memory_order_acquire)) pushCapture(s, out, static_cast<size_t>(frames) * kChannels);
 }
 
 int paCallback(const void*, void* output, unsigned long frameCount, const PaStreamCallbackTimeInfo*,
                PaStreamCallbackFlags, void*) {
+  State& s = st();
+  const int n = static_cast<int>(frameCount);
+  if (n > s.largestCall.load(std::memory_order_relaxed)) s.largestCall.store(n, std::memory_order_relaxed);
   mix(static_cast<float*>(output), static_cast<int>(frameCount));
   return paContinue;
 }
@@ -108,67 +128,139 @@ int paCallback(const void*, void* output, unsigned long frameCount, const PaStre
 void nullLoop() {
   State& s = st();
   using clock = std::chrono::steady_clock;
-  std::vector<float> buffer(kBlock * kChannels);
+  std::vector<float> buffer(static_cast<size_t>(kNullBlock) * kChannels);
   clock::time_point base = clock::now();
   uint64_t blocks = 0;
-  std::unique_lock<std::mutex> lock(s.stopMutex);
-  while (!s.stopRequested) {
-    lock.unlock();
-    mix(buffer.data(), kBlock);
-    lock.lock();
+  while (!s.stopRequested.load()) {
+    mix(buffer.data(), kNullBlock);
     ++blocks;
     clock::time_point next =
-        base + std::chrono::nanoseconds(static_cast<int64_t>(blocks * kBlock * 1000000000ULL / kSampleRate));
+        base + std::chrono::nanoseconds(static_cast<int64_t>(blocks * kNullBlock * 1000000000ULL / kSampleRate));
     // Far behind (a stalled machine, a debugger): go on from now rather than rendering a burst.
     if (clock::now() - next > std::chrono::milliseconds(200)) {
       base = clock::now();
       blocks = 0;
       next = base;
     }
-    s.stopCv.wait_until(lock, next, [&s] { return s.stopRequested; });
+    if (clock::now() >= next) continue;  // catching up after an idle sleep
+    // Nothing sounds: sleep longer and render the silence in one go after; a message wakes it.
+    clock::time_point until = next;
+    if (allSourcesIdle(s)) until += std::chrono::milliseconds(kIdleSleepMs);
+    std::unique_lock<std::mutex> lock(s.stopMutex);
+    s.stopCv.wait_until(lock, until, [&s] { return s.stopRequested.load() || s.wake.exchange(false); });
   }
 }
 
-// Some host APIs (JACK, ALSA's configuration) write straight to stderr when they find no server or
-// no card; that noise stays out of the terminal while PortAudio looks for devices.
+// Opens and starts the default device with the given buffer (0: the device's choice). With
+// `checkPace`, the stream must also keep pace with the clock: some ALSA bridges (the sound
+// server's among them) accept a short buffer and then stall.
+bool tryOpen(State& s, PaDeviceIndex device, double latency, int block, bool checkPace) {
+  PaStreamParameters out{};
+  out.device = device;
+  out.channelCount = kChannels;
+  out.sampleFormat = paFloat32;
+  out.suggestedLatency = latency;
+  PaStream* stream = nullptr;
+  const unsigned long perBuffer = block > 0 ? static_cast<unsigned long>(block) : paFramesPerBufferUnspecified;
+  if (Pa_OpenStream(&stream, nullptr, &out, kSampleRate, perBuffer, paNoFlag, paCallback, nullptr) != paNoError)
+    return false;
+  s.frames = 0;
+  s.largestCall = 0;
+  if (Pa_StartStream(stream) != paNoError) {
+    Pa_CloseStream(stream);
+    return false;
+  }
+  // A sound server takes a moment to start a stream.
+  for (int i = 0; i < 200 && s.frames.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  bool ok = s.frames.load() > 0;
+  if (ok && checkPace) {
+    // Past its start (a server's stream gets going over a few hundred ms), a short buffer that
+    // stalls falls far behind the clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const uint64_t first = s.frames.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ok = s.frames.load() - first >= static_cast<uint64_t>(kSampleRate * 0.2 * 0.6);
+  }
+  if (!ok) {
+    Pa_AbortStream(stream);
+    Pa_CloseStream(stream);
+    qCDebug(soundLog, "audio device did not play with a buffer of %d frames", block);
+    return false;
+  }
+  s.stream = stream;
+  s.block = block > 0 ? block : std::max(kFallbackBlock, s.largestCall.load());
+  return true;
+}
+
+// ALSA unloads the plugins it loaded for a device (the sound server's bridge among them) when
+// PortAudio terminates. Keeping them loaded until exit costs nothing and lets leak reports name
+// the library an allocation came from.
+void keepAlsaPluginsLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && std::strstr(info->dlpi_name, "libasound_module_")) {
+          if (void* h = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(h);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
+// PortAudio opens every device ALSA's configuration names while it looks for devices, loading
+// and unloading their plugins (the sound server's bridge, JACK, OSS, ...), some of which leak when
+// nothing answers. Loaded once for the whole run instead, they stay, and leak reports can name
+// them.
+void preloadAlsaPlugins() {
+  static const bool done = [] {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&snd_pcm_open), &info) || !info.dli_fname) return true;
+    std::string dir = info.dli_fname;
+    dir = dir.substr(0, dir.find_last_of('/') + 1) + "alsa-lib";
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        const bool device = name.rfind("libasound_module_pcm_", 0) == 0 || name.rfind("libasound_module_ctl_", 0) == 0 ||
+                            name.rfind("libasound_module_conf_", 0) == 0;
+        if (device && name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
+          dlopen((dir + "/" + name).c_str(), RTLD_LAZY | RTLD_NODELETE);
+      }
+      closedir(d);
+    }
+    return true;
+  }();
+  (void)done;
+}
+
 bool openDevice(State& s) {
   if (s.paUnavailable) return false;
   quietSoundLibraries();
-  StderrSilenced quiet;
+  preloadAlsaPlugins();
   if (!s.paInitialized) {
     if (Pa_Initialize() != paNoError) {
       s.paUnavailable = true;
+      qCDebug(soundLog, "PortAudio did not initialise");
       return false;
     }
     s.paInitialized = true;
   }
   const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
   const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
-  if (!info) return false;
-  PaStreamParameters out{};
-  out.device = device;
-  out.channelCount = kChannels;
-  out.sampleFormat = paFloat32;
-  // Short buffers stall some ALSA plugins (the PulseAudio bridge among them); the default high
-  // latency plays steadily everywhere, and a key press still sounds within a few tens of ms.
-  out.suggestedLatency = info->defaultHighOutputLatency;
-  PaStream* stream = nullptr;
-  if (Pa_OpenStream(&stream, nullptr, &out, kSampleRate, paFramesPerBufferUnspecified, paNoFlag, paCallback,
-                    nullptr) != paNoError)
-    return false;
-  if (Pa_StartStream(stream) != paNoError) {
-    Pa_CloseStream(stream);
+  if (!info) {
+    qCDebug(soundLog, "no default audio output device");
     return false;
   }
-  s.stream = stream;
-  return true;
+  // A low latency so the keyboard window plays live; the larger buffer where the device refuses.
+  s.lowLatency = tryOpen(s, device, std::max(info->defaultLowOutputLatency, 0.010), kLowLatencyBlock, true) ||
+                 tryOpen(s, device, std::max(info->defaultLowOutputLatency, 0.025), kMiddleBlock, true);
+  const bool opened = s.lowLatency || tryOpen(s, device, info->defaultHighOutputLatency, 0, false);
+  keepAlsaPluginsLoaded();
+  return opened;
 }
 
 void startNullSink(State& s) {
-  {
-    std::lock_guard<std::mutex> lock(s.stopMutex);
-    s.stopRequested = false;
-  }
+  s.stopRequested = false;
+  s.block = kNullBlock;
+  s.lowLatency = false;
   s.nullThread = std::thread(nullLoop);
 }
 
@@ -205,6 +297,7 @@ void start() {
   if (!wantNull && openDevice(s)) {
     s.nullSink = false;
   } else {
+    s.frames = 0;
     startNullSink(s);
     s.nullSink = true;
   }
@@ -213,6 +306,11 @@ void start() {
 
 bool running() { return st().running; }
 bool usingNullSink() { return st().running && st().nullSink; }
+int blockFrames() {
+  const State& s = st();
+  return s.stream ? std::max(s.block.load(), s.largestCall.load()) : s.block.load();
+}
+bool lowLatency() { return st().running && st().lowLatency; }
 
 void forceNullSink(bool on) {
   State& s = st();
@@ -227,43 +325,56 @@ void shutdown() {
   State& s = st();
   stopStream(s);
   if (s.paInitialized) {
-    StderrSilenced quiet;
     Pa_Terminate();
     s.paInitialized = false;
   }
   stopCapture();
-  std::lock_guard<std::mutex> lock(s.capMutex);
-  std::vector<float>().swap(s.ring);
-  s.ringRead = s.ringFill = 0;
+  s.ring.reset(0);
 }
 
-void addSource(Source* source) {
+bool addSource(Source* source) {
   State& s = st();
+  bool added = source == nullptr;
   if (source) {
-    std::lock_guard<std::mutex> lock(s.mixMutex);
-    if (std::find(s.sources.begin(), s.sources.end(), source) == s.sources.end()) s.sources.push_back(source);
+    for (auto& slot : s.slots)
+      if (slot.load() == source) added = true;
+    for (auto& slot : s.slots) {
+      if (added) break;
+      Source* expected = nullptr;
+      added = slot.compare_exchange_strong(expected, source);
+    }
   }
   start();
+  return added;
 }
 
 void removeSource(Source* source) {
   State& s = st();
-  std::lock_guard<std::mutex> lock(s.mixMutex);
-  s.sources.erase(std::remove(s.sources.begin(), s.sources.end(), source), s.sources.end());
+  if (!source) return;
+  bool found = false;
+  for (auto& slot : s.slots) {
+    Source* expected = source;
+    found = slot.compare_exchange_strong(expected, nullptr) || found;
+  }
+  if (found) waitForMixPass(s);
 }
 
 uint64_t framesRendered() { return st().frames.load(); }
 
+void wake() {
+  State& s = st();
+  if (!s.nullThread.joinable()) return;
+  s.wake.store(true);
+  s.stopCv.notify_all();
+}
+
 void startCapture(double seconds) {
   State& s = st();
   const double secs = std::clamp(seconds, 0.1, 600.0);
-  std::vector<float> ring(static_cast<size_t>(secs * kSampleRate) * kChannels);
-  {
-    std::lock_guard<std::mutex> lock(s.capMutex);
-    s.ring.swap(ring);
-    s.ringRead = s.ringFill = 0;
-    s.dropped = 0;
-  }
+  s.capturing.store(false);
+  waitForMixPass(s);  // the audio thread is out of the ring before it is replaced
+  s.ring.reset(static_cast<size_t>(secs * kSampleRate) * kChannels);
+  s.dropped = 0;
   s.capturing.store(true, std::memory_order_release);
 }
 
@@ -273,18 +384,13 @@ bool capturing() { return st().capturing.load(); }
 
 size_t drainCapture(std::vector<float>& out) {
   State& s = st();
-  std::lock_guard<std::mutex> lock(s.capMutex);
-  const size_t cap = s.ring.size();
-  const size_t fill = s.ringFill;
-  if (cap == 0 || fill == 0) return 0;
-  out.reserve(out.size() + fill);
-  const size_t first = std::min(fill, cap - s.ringRead);
-  out.insert(out.end(), s.ring.begin() + static_cast<std::ptrdiff_t>(s.ringRead),
-             s.ring.begin() + static_cast<std::ptrdiff_t>(s.ringRead + first));
-  out.insert(out.end(), s.ring.begin(), s.ring.begin() + static_cast<std::ptrdiff_t>(fill - first));
-  s.ringRead = (s.ringRead + fill) % cap;
-  s.ringFill = 0;
-  return fill / kChannels;
+  const size_t fill = s.ring.size() / kChannels * kChannels;
+  if (fill == 0) return 0;
+  const size_t old = out.size();
+  out.resize(old + fill);
+  const size_t got = s.ring.popMany(out.data() + old, fill);
+  out.resize(old + got);
+  return got / kChannels;
 }
 
 uint64_t captureDroppedFrames() { return st().dropped.load(); }

@@ -7,17 +7,23 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <chrono>
 #include <fluidsynth.h>
 #include <map>
 #include <memory>
 #include <mpg123.h>
+#include <samplerate.h>
 #include <sndfile.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/SettingKeys.h"
 #include "platform/SoundLibs.h"
 #include "platform/Synth.h"
 
@@ -26,31 +32,506 @@ namespace {
 
 constexpr uint32_t MCIERR_INVALID_FILE = 304;
 constexpr int kRate = audio::kSampleRate;
-// A decoded file is held in memory; longer files are cut here.
-constexpr size_t kMaxPlayerFrames = static_cast<size_t>(kRate) * 60 * 20;
+// What the player decodes ahead of the sound, on its worker thread.
+constexpr size_t kPlayerRingFrames = static_cast<size_t>(kRate) * 2;
+constexpr size_t kDecodeChunk = 2048;
+// The synthesizer rings on after a MIDI file's last event.
+constexpr double kMidiRingOut = 1.0;
 
-// Sound of an opened file, 44100 Hz stereo, played into the mix.
+// ---- MIDI file timing -----------------------------------------------------------------------
+
+// The tempo map and end of a standard MIDI file, read from its bytes (the file player loads a file
+// only once it plays, so it cannot tell the length before).
+struct MidiTiming {
+  bool valid = false;
+  int division = 480;    // ticks a quarter note; SMPTE: ticks a second as a negative value
+  int64_t endTick = 0;
+  std::vector<std::pair<int64_t, uint32_t>> tempos;  // (tick, microseconds a quarter), by tick
+
+  double seconds(int64_t tick) const {
+    if (division < 0) return static_cast<double>(tick) / -division;
+    double s = 0;
+    int64_t at = 0;
+    uint32_t tempo = 500000;
+    for (const auto& [t, v] : tempos) {
+      if (t >= tick) break;
+      s += static_cast<double>(t - at) * tempo / 1e6 / division;
+      at = t;
+      tempo = v;
+    }
+    return s + static_cast<double>(tick - at) * tempo / 1e6 / division;
+  }
+  int64_t tickAt(double secs) const {
+    if (division < 0) return static_cast<int64_t>(secs * -division);
+    double s = 0;
+    int64_t at = 0;
+    uint32_t tempo = 500000;
+    for (const auto& [t, v] : tempos) {
+      const double next = s + static_cast<double>(t - at) * tempo / 1e6 / division;
+      if (next > secs) break;
+      s = next;
+      at = t;
+      tempo = v;
+    }
+    return at + static_cast<int64_t>((secs - s) * 1e6 * division / tempo);
+  }
+};
+
+MidiTiming readMidiTiming(const QByteArray& file) {
+  MidiTiming m;
+  const int head = file.indexOf("MThd");  // also inside a RIFF wrapper
+  if (head < 0 || file.size() - head < 14) return m;
+  const auto* b = reinterpret_cast<const uint8_t*>(file.constData());
+  const size_t n = static_cast<size_t>(file.size());
+  auto be = [&](size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | b[at + static_cast<size_t>(i)];
+    return v;
+  };
+  size_t p = static_cast<size_t>(head);
+  const uint32_t headLen = be(p + 4, 4);
+  const auto div = static_cast<int16_t>(be(p + 12, 2));
+  if (div == 0) return m;
+  if (div > 0) {
+    m.division = div;
+  } else {  // SMPTE: frames a second (negative) x ticks a frame
+    const auto fps = static_cast<int8_t>(static_cast<uint16_t>(div) >> 8);
+    m.division = fps * (div & 0xFF);
+    if (m.division == 0) return m;
+  }
+  p += 8 + static_cast<size_t>(headLen);
+  while (p + 8 <= n) {
+    const uint32_t len = be(p + 4, 4);
+    const bool track = std::memcmp(b + p, "MTrk", 4) == 0;
+    const size_t endOfChunk = std::min(n, p + 8 + static_cast<size_t>(len));
+    size_t q = p + 8;
+    p = endOfChunk;
+    if (!track) continue;
+    int64_t tick = 0;
+    uint8_t status = 0;
+    auto varlen = [&](uint32_t& v) {
+      v = 0;
+      for (int i = 0; i < 4 && q < endOfChunk; ++i) {
+        const uint8_t c = b[q++];
+        v = v << 7 | (c & 0x7F);
+        if (!(c & 0x80)) return true;
+      }
+      return false;
+    };
+    while (q < endOfChunk) {
+      uint32_t delta = 0;
+      if (!varlen(delta)) break;
+      tick += delta;
+      if (q >= endOfChunk) break;
+      uint8_t c = b[q];
+      if (c >= 0x80) {
+        ++q;
+        if (c < 0xF0) status = c;
+      } else {
+        c = status;  // running status
+      }
+      if (c == 0xFF) {
+        if (q >= endOfChunk) break;
+        const uint8_t type = b[q++];
+        uint32_t l = 0;
+        if (!varlen(l) || q + l > endOfChunk) break;
+        if (type == 0x51 && l == 3) m.tempos.emplace_back(tick, be(q, 3));
+        q += l;
+        if (type == 0x2F) break;
+      } else if (c == 0xF0 || c == 0xF7) {
+        uint32_t l = 0;
+        if (!varlen(l)) break;
+        q += l;
+      } else if (c >= 0x80) {
+        q += (c & 0xF0) == 0xC0 || (c & 0xF0) == 0xD0 ? 1 : 2;
+      } else {
+        break;  // data without a status
+      }
+      m.endTick = std::max(m.endTick, tick);
+    }
+  }
+  std::stable_sort(m.tempos.begin(), m.tempos.end(), [](const auto& a, const auto& c) { return a.first < c.first; });
+  for (auto& t : m.tempos)
+    if (t.second == 0) t.second = 500000;
+  m.valid = true;
+  return m;
+}
+
+// ---- decoders -------------------------------------------------------------------------------
+
+// Reads a file as interleaved stereo at its own rate, from a position in its own frames.
+class Decoder {
+ public:
+  virtual ~Decoder() = default;
+  virtual int rate() const = 0;
+  virtual uint64_t frames() const = 0;  // in its own rate
+  virtual bool seek(uint64_t frame) = 0;
+  // Fills up to `frames` stereo frames; 0 at the end or on a damaged file.
+  virtual size_t read(float* stereo, size_t frames) = 0;
+};
+
+void toStereo(const float* in, float* out, size_t frames, int channels) {
+  for (size_t i = 0; i < frames; ++i) {
+    out[2 * i] = in[i * static_cast<size_t>(channels)];
+    out[2 * i + 1] = channels > 1 ? in[i * static_cast<size_t>(channels) + 1] : out[2 * i];
+  }
+}
+
+class SndfileDecoder : public Decoder {
+ public:
+  static std::unique_ptr<Decoder> open(const QString& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!f) return nullptr;
+    if (info.channels < 1 || info.channels > 64 || info.samplerate <= 0 || info.samplerate > 768000 || info.frames <= 0) {
+      sf_close(f);
+      return nullptr;
+    }
+    auto d = std::make_unique<SndfileDecoder>();
+    d->f_ = f;
+    d->info_ = info;
+    d->buf_.resize(kDecodeChunk * static_cast<size_t>(info.channels));
+    return d;
+  }
+  ~SndfileDecoder() override { sf_close(f_); }
+  int rate() const override { return info_.samplerate; }
+  uint64_t frames() const override { return static_cast<uint64_t>(info_.frames); }
+  bool seek(uint64_t frame) override { return sf_seek(f_, static_cast<sf_count_t>(frame), SEEK_SET) >= 0; }
+  size_t read(float* stereo, size_t frames) override {
+    const size_t n = std::min(frames, kDecodeChunk);
+    const sf_count_t got = sf_readf_float(f_, buf_.data(), static_cast<sf_count_t>(n));
+    if (got <= 0) return 0;
+    toStereo(buf_.data(), stereo, static_cast<size_t>(got), info_.channels);
+    return static_cast<size_t>(got);
+  }
+
+ private:
+  SNDFILE* f_ = nullptr;
+  SF_INFO info_{};
+  std::vector<float> buf_;
+};
+
+class Mp3Decoder : public Decoder {
+ public:
+  static std::unique_ptr<Decoder> open(const QString& path) {
+    static const bool inited = [] {
+#if MPG123_API_VERSION < 46
+      mpg123_init();
+#endif
+      return true;
+    }();
+    (void)inited;
+    int err = 0;
+    mpg123_handle* h = mpg123_new(nullptr, &err);
+    if (!h) return nullptr;
+    auto d = std::make_unique<Mp3Decoder>();
+    d->h_ = h;
+    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);  // its notes would go to stderr
+    mpg123_format_none(h);
+    for (long r : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
+      mpg123_format(h, r, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    if (mpg123_open(h, QFile::encodeName(path).constData()) != MPG123_OK) {
+      qCDebug(soundLog, "mpg123: %s", mpg123_strerror(h));
+      return nullptr;
+    }
+    d->opened_ = true;
+    int enc = 0;
+    if (mpg123_getformat(h, &d->rate_, &d->channels_, &enc) != MPG123_OK || d->rate_ <= 0 ||
+        (d->channels_ != 1 && d->channels_ != 2))
+      return nullptr;
+    mpg123_format_none(h);
+    mpg123_format(h, d->rate_, d->channels_, MPG123_ENC_FLOAT_32);
+    const off_t length = mpg123_length(h);
+    if (length <= 0) return nullptr;
+    d->frames_ = static_cast<uint64_t>(length);
+    d->buf_.resize(kDecodeChunk * 2);
+    return d;
+  }
+  ~Mp3Decoder() override {
+    if (opened_) mpg123_close(h_);
+    mpg123_delete(h_);
+  }
+  int rate() const override { return static_cast<int>(rate_); }
+  uint64_t frames() const override { return frames_; }
+  bool seek(uint64_t frame) override { return mpg123_seek(h_, static_cast<off_t>(frame), SEEK_SET) >= 0; }
+  size_t read(float* stereo, size_t frames) override {
+    const size_t n = std::min(frames, kDecodeChunk);
+    size_t done = 0;
+    const int r = mpg123_read(h_, buf_.data(), n * static_cast<size_t>(channels_) * sizeof(float), &done);
+    const size_t got = done / sizeof(float) / static_cast<size_t>(channels_);
+    if (got == 0 && r != MPG123_OK && r != MPG123_DONE && r != MPG123_NEW_FORMAT)
+      qCDebug(soundLog, "mpg123: %s", mpg123_strerror(h_));
+    if (got == 0 && r == MPG123_NEW_FORMAT) return read(stereo, frames);
+    toStereo(reinterpret_cast<const float*>(buf_.data()), stereo, got, channels_);
+    return got;
+  }
+
+ private:
+  mpg123_handle* h_ = nullptr;
+  bool opened_ = false;
+  long rate_ = 0;
+  int channels_ = 0;
+  uint64_t frames_ = 0;
+  std::vector<unsigned char> buf_;
+};
+
+// The one synthesizer MIDI files play through, made and given its SoundFont once; a second file
+// playing at the same time gets one of its own.
+struct PlayerSynth {
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
+  QString soundFont;  // the choice it was loaded for
+  bool loaded = false;
+  ~PlayerSynth() {
+    if (synth) delete_fluid_synth(synth);
+    if (settings) delete_fluid_settings(settings);
+  }
+  bool prepare(const QString& choice) {
+    if (!synth) {
+      quietSoundLibraries();
+      settings = new_fluid_settings();
+      if (!settings) return false;
+      fluid_settings_setnum(settings, "synth.sample-rate", kRate);
+      fluid_settings_setint(settings, "synth.reverb.active", 1);
+      fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+      // The file player follows the rendered samples, not the wall clock.
+      fluid_settings_setstr(settings, "player.timing-source", "sample");
+      synth = new_fluid_synth(settings);
+      if (!synth) return false;
+    }
+    if (!loaded || choice != soundFont) {
+      if (loaded) {
+        for (int i = fluid_synth_sfcount(synth); i > 0; --i)
+          if (fluid_sfont_t* f = fluid_synth_get_sfont(synth, 0)) fluid_synth_sfunload(synth, fluid_sfont_get_id(f), 1);
+      }
+      soundFont = choice;
+      loaded = true;
+      // Without a SoundFont the file still plays, silently, for its length.
+      for (const QString& sf : synth::soundFontCandidates(choice))
+        if (QFileInfo(sf).isFile() && fluid_synth_sfload(synth, QFile::encodeName(sf).constData(), 1) != FLUID_FAILED)
+          break;
+    }
+    fluid_synth_system_reset(synth);
+    return true;
+  }
+};
+
+std::unique_ptr<PlayerSynth>& sharedPlayerSynth() {
+  static std::unique_ptr<PlayerSynth> s;
+  return s;
+}
+std::atomic<bool>& sharedPlayerSynthBusy() {
+  static std::atomic<bool> b{false};
+  return b;
+}
+std::atomic<int>& playerSynthLoads() {
+  static std::atomic<int> n{0};
+  return n;
+}
+
+class MidiDecoder : public Decoder {
+ public:
+  static std::unique_ptr<Decoder> open(const QString& path, const QString& soundFont) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return nullptr;
+    MidiTiming timing = readMidiTiming(file.read(64 * 1024 * 1024));
+    if (!timing.valid) return nullptr;
+    auto d = std::make_unique<MidiDecoder>();
+    d->path_ = QFile::encodeName(path);
+    d->soundFont_ = soundFont;
+    d->frames_ = static_cast<uint64_t>((timing.seconds(timing.endTick) + kMidiRingOut) * kRate);
+    d->timing_ = std::move(timing);
+    return d;
+  }
+  ~MidiDecoder() override { release(); }
+  int rate() const override { return kRate; }
+  uint64_t frames() const override { return frames_; }
+  bool seek(uint64_t frame) override {
+    release();
+    bool expected = false;
+    if (sharedPlayerSynthBusy().compare_exchange_strong(expected, true)) {
+      if (!sharedPlayerSynth()) sharedPlayerSynth() = std::make_unique<PlayerSynth>();
+      synth_ = sharedPlayerSynth().get();
+      shared_ = true;
+    } else {
+      own_ = std::make_unique<PlayerSynth>();
+      synth_ = own_.get();
+    }
+    const bool freshFont = !synth_->loaded || synth_->soundFont != soundFont_;
+    if (!synth_->prepare(soundFont_)) return false;
+    if (freshFont) ++playerSynthLoads();
+    player_ = new_fluid_player(synth_->synth);
+    if (!player_) return false;
+    if (fluid_player_add(player_, path_.constData()) != FLUID_OK || fluid_player_play(player_) != FLUID_OK) return false;
+    const double secs = static_cast<double>(frame) / kRate;
+    if (frame > 0) fluid_player_seek(player_, static_cast<int>(std::min<int64_t>(timing_.tickAt(secs), INT32_MAX)));
+    return true;
+  }
+  size_t read(float* stereo, size_t frames) override {
+    if (!player_) return 0;
+    const auto n = static_cast<int>(std::min(frames, kDecodeChunk));
+    fluid_synth_write_float(synth_->synth, n, stereo, 0, 2, stereo, 1, 2);
+    return static_cast<size_t>(n);
+  }
+
+ private:
+  void release() {
+    if (player_) {
+      fluid_player_stop(player_);
+      delete_fluid_player(player_);
+      player_ = nullptr;
+    }
+    if (synth_) fluid_synth_all_sounds_off(synth_->synth, -1);
+    if (shared_) sharedPlayerSynthBusy().store(false);
+    shared_ = false;
+    own_.reset();
+    synth_ = nullptr;
+  }
+  QByteArray path_;
+  QString soundFont_;
+  MidiTiming timing_;
+  uint64_t frames_ = 0;
+  PlayerSynth* synth_ = nullptr;
+  std::unique_ptr<PlayerSynth> own_;
+  bool shared_ = false;
+  fluid_player_t* player_ = nullptr;
+};
+
+bool startsWith(const QString& path, const char* magic, int n) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  return f.read(n) == QByteArray(magic, n);
+}
+
+uint32_t openDecoder(const QString& path, std::unique_ptr<Decoder>& out) {
+  const QFileInfo fi(path);
+  if (path.isEmpty()) return MCIERR_MISSING_PARAMETER;
+  if (!fi.isFile()) return MCIERR_FILE_NOT_FOUND;
+  const QString ext = fi.suffix().toLower();
+  if (startsWith(path, "MThd", 4) || (startsWith(path, "RIFF", 4) && ext == QLatin1String("rmi")))
+    out = MidiDecoder::open(path, settingText(QStringLiteral("SoundFont")));
+  else if (ext == QLatin1String("mp3"))
+    out = Mp3Decoder::open(path);
+  else
+    out = SndfileDecoder::open(path);
+  // A file named for the other reader still plays. (An MP3 goes to mpg123 only: libsndfile's own
+  // MP3 reader has no quiet mode and reads no file mpg123 cannot.)
+  if (!out && ext != QLatin1String("mp3") && !startsWith(path, "MThd", 4)) out = Mp3Decoder::open(path);
+  return out ? MCI_OK : MCIERR_INVALID_FILE;
+}
+
+// ---- the player -----------------------------------------------------------------------------
+
+// Sound of an opened file, 44100 Hz stereo, played into the mix. A worker thread decodes ahead
+// into a ring from the play's start; the audio thread only takes from the ring.
 class PlayerSource : public audio::Source {
  public:
-  std::vector<float> pcm;  // interleaved stereo
-  std::atomic<size_t> pos{0};
-  std::atomic<size_t> end{0};
-  std::atomic<bool> playing{false};
-
-  size_t frames() const { return pcm.size() / 2; }
-  void render(float* out, int n) override {
-    if (!playing.load(std::memory_order_acquire)) return;
-    size_t start = pos.load(std::memory_order_acquire);
-    size_t p = start;
-    const size_t e = std::min(end.load(std::memory_order_acquire), frames());
-    for (int i = 0; i < n && p < e; ++i, ++p) {
-      out[2 * i] += pcm[2 * p];
-      out[2 * i + 1] += pcm[2 * p + 1];
-    }
-    // A new play that moved the position meanwhile wins.
-    if (pos.compare_exchange_strong(start, p, std::memory_order_acq_rel) && p >= e)
-      playing.store(false, std::memory_order_release);
+  explicit PlayerSource(std::unique_ptr<Decoder> d) : decoder_(std::move(d)), ring_(kPlayerRingFrames * 2) {
+    const double ratio = static_cast<double>(kRate) / decoder_->rate();
+    length_ = static_cast<uint64_t>(std::llround(static_cast<double>(decoder_->frames()) * ratio));
   }
+  ~PlayerSource() override { stopWorker(); }
+
+  uint64_t frames() const { return length_; }
+  uint64_t position() const { return pos_.load(); }
+  bool playing() const { return playing_.load(); }
+  void setPlaying(bool on) {
+    playing_.store(on);
+    if (on) audio::wake();
+  }
+  bool idle() const override { return !playing_.load(std::memory_order_relaxed); }
+
+  // Restarts decoding at `from`, to play up to `to` (stream frames). The source is out of the mix
+  // while this runs.
+  void cue(uint64_t from, uint64_t to) {
+    stopWorker();
+    ring_.reset(kPlayerRingFrames * 2);
+    pos_ = from;
+    end_ = to;
+    done_ = false;
+    stop_ = false;
+    worker_ = std::thread([this, from, to] { decode(from, to); });
+  }
+
+  void render(float* out, int n) override {
+    if (!playing_.load(std::memory_order_acquire)) return;
+    const uint64_t p = pos_.load(std::memory_order_relaxed);
+    const uint64_t want = std::min<uint64_t>(static_cast<uint64_t>(n), end_ - std::min(end_, p));
+    const bool finished = done_.load(std::memory_order_acquire);
+    const size_t got = ring_.popMany(scratch_, std::min<size_t>(want * 2, kScratch)) / 2;
+    for (size_t i = 0; i < got * 2; ++i) out[i] += scratch_[i];
+    pos_.store(p + got, std::memory_order_relaxed);
+    // At the end, or the decoder has given all it could.
+    if (p + got >= end_ || (got < want && finished && ring_.empty())) playing_.store(false, std::memory_order_release);
+  }
+
+ private:
+  static constexpr size_t kScratch = 8192 * 2;
+
+  void stopWorker() {
+    if (!worker_.joinable()) return;
+    stop_ = true;
+    worker_.join();
+  }
+
+  // Worker thread: fills the ring from `from` to `to`, resampled to the stream rate.
+  void decode(uint64_t from, uint64_t to) {
+    const int rate = decoder_->rate();
+    const double ratio = static_cast<double>(kRate) / rate;
+    SRC_STATE* src = nullptr;
+    if (rate != kRate) {
+      int err = 0;
+      src = src_new(SRC_SINC_MEDIUM_QUALITY, 2, &err);
+    }
+    std::vector<float> in(kDecodeChunk * 2), out(static_cast<size_t>(static_cast<double>(kDecodeChunk) * ratio + 64) * 2);
+    uint64_t produced = from;
+    bool ok = decoder_->seek(static_cast<uint64_t>(static_cast<double>(from) / ratio)) && (rate == kRate || src);
+    bool atEnd = !ok;
+    size_t inFill = 0;
+    while (!stop_.load() && !atEnd && produced < to) {
+      if (ring_.capacity() - ring_.size() < out.size()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        continue;
+      }
+      size_t outFrames = 0;
+      if (!src) {
+        outFrames = decoder_->read(out.data(), kDecodeChunk);
+        atEnd = outFrames == 0;
+      } else {
+        const size_t got = decoder_->read(in.data() + inFill * 2, kDecodeChunk - inFill);
+        inFill += got;
+        SRC_DATA d{};
+        d.data_in = in.data();
+        d.input_frames = static_cast<long>(inFill);
+        d.data_out = out.data();
+        d.output_frames = static_cast<long>(out.size() / 2);
+        d.src_ratio = ratio;
+        d.end_of_input = got == 0 ? 1 : 0;
+        if (src_process(src, &d) != 0) break;
+        const auto used = static_cast<size_t>(d.input_frames_used);
+        std::memmove(in.data(), in.data() + used * 2, (inFill - used) * 2 * sizeof(float));
+        inFill -= used;
+        outFrames = static_cast<size_t>(d.output_frames_gen);
+        atEnd = got == 0 && outFrames == 0;
+      }
+      outFrames = static_cast<size_t>(std::min<uint64_t>(outFrames, to - produced));
+      ring_.pushMany(out.data(), outFrames * 2);
+      produced += outFrames;
+    }
+    if (src) src_delete(src);
+    done_.store(true, std::memory_order_release);
+  }
+
+  std::unique_ptr<Decoder> decoder_;
+  uint64_t length_ = 0;
+  audio::SpscQueue<float> ring_;
+  float scratch_[kScratch] = {};
+  std::thread worker_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> done_{true};
+  std::atomic<uint64_t> pos_{0};
+  uint64_t end_ = 0;
+  std::atomic<bool> playing_{false};
 };
 
 struct Device {
@@ -114,168 +595,9 @@ void closeDevice(Device& d) {
     d.recording = false;
   }
   if (d.player) {
-    d.player->playing.store(false);
+    d.player->setPlaying(false);
     removeFromMix(d);
   }
-}
-
-// ---- decoding -----------------------------------------------------------------------------
-
-// Linear resampling of interleaved stereo to the stream rate.
-std::vector<float> toStreamRate(std::vector<float> in, int rate) {
-  if (rate == kRate || rate <= 0 || in.size() < 4) return in;
-  const size_t n = in.size() / 2;
-  const double step = static_cast<double>(rate) / kRate;
-  const size_t outN = static_cast<size_t>(static_cast<double>(n) / step);
-  std::vector<float> out(outN * 2);
-  for (size_t j = 0; j < outN; ++j) {
-    const double s = static_cast<double>(j) * step;
-    const size_t a = std::min(static_cast<size_t>(s), n - 1);
-    const size_t b = std::min(a + 1, n - 1);
-    const float f = static_cast<float>(s - static_cast<double>(a));
-    for (int c = 0; c < 2; ++c) out[2 * j + c] = in[2 * a + c] * (1 - f) + in[2 * b + c] * f;
-  }
-  return out;
-}
-
-void appendAsStereo(std::vector<float>& out, const float* in, size_t frames, int channels) {
-  for (size_t i = 0; i < frames; ++i) {
-    const float l = in[i * channels];
-    const float r = channels > 1 ? in[i * channels + 1] : l;
-    out.push_back(l);
-    out.push_back(r);
-  }
-}
-
-bool decodeSndfile(const QString& path, std::vector<float>& out) {
-  SF_INFO info{};
-  SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-  if (!f) return false;
-  if (info.channels < 1 || info.channels > 64 || info.samplerate <= 0) {
-    sf_close(f);
-    return false;
-  }
-  std::vector<float> buf(4096 * static_cast<size_t>(info.channels));
-  std::vector<float> st;
-  const size_t cap = kMaxPlayerFrames * static_cast<size_t>(info.samplerate) / kRate;
-  sf_count_t got;
-  while ((got = sf_readf_float(f, buf.data(), 4096)) > 0 && st.size() / 2 < cap)
-    appendAsStereo(st, buf.data(), static_cast<size_t>(got), info.channels);
-  sf_close(f);
-  out = toStreamRate(std::move(st), info.samplerate);
-  return true;
-}
-
-bool decodeMp3(const QString& path, std::vector<float>& out) {
-  static const bool inited = [] {
-#if MPG123_API_VERSION < 46
-    mpg123_init();
-#endif
-    return true;
-  }();
-  (void)inited;
-  int err = 0;
-  mpg123_handle* h = mpg123_new(nullptr, &err);
-  if (!h) return false;
-  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-  mpg123_format_none(h);
-  for (long r : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
-    mpg123_format(h, r, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-  bool ok = false;
-  if (mpg123_open(h, QFile::encodeName(path).constData()) == MPG123_OK) {
-    long rate = 0;
-    int ch = 0, enc = 0;
-    if (mpg123_getformat(h, &rate, &ch, &enc) == MPG123_OK && (ch == 1 || ch == 2) && rate > 0) {
-      mpg123_format_none(h);
-      mpg123_format(h, rate, ch, MPG123_ENC_FLOAT_32);
-      std::vector<unsigned char> buf(16384);
-      std::vector<float> st;
-      const size_t cap = kMaxPlayerFrames * static_cast<size_t>(rate) / kRate;
-      for (;;) {
-        size_t done = 0;
-        const int r = mpg123_read(h, buf.data(), buf.size(), &done);
-        std::vector<float> f(done / sizeof(float));
-        std::memcpy(f.data(), buf.data(), f.size() * sizeof(float));
-        appendAsStereo(st, f.data(), f.size() / static_cast<size_t>(ch), ch);
-        if (r != MPG123_OK || st.size() / 2 >= cap) break;
-      }
-      ok = !st.empty();
-      out = toStreamRate(std::move(st), static_cast<int>(rate));
-    }
-    mpg123_close(h);
-  }
-  mpg123_delete(h);
-  return ok;
-}
-
-// A MIDI file rendered ahead by FluidSynth's file player with the built-in synthesizer's
-// SoundFont.
-bool decodeMidi(const QString& path, std::vector<float>& out) {
-  quietSoundLibraries();
-  fluid_settings_t* settings = new_fluid_settings();
-  if (!settings) return false;
-  fluid_settings_setnum(settings, "synth.sample-rate", kRate);
-  fluid_settings_setint(settings, "synth.reverb.active", 1);
-  // The file player follows the rendered samples, not the wall clock.
-  fluid_settings_setstr(settings, "player.timing-source", "sample");
-  fluid_synth_t* synth = new_fluid_synth(settings);
-  bool ok = false;
-  if (synth) {
-    bool font = false;
-    {
-      StderrSilenced quiet;
-      for (const QString& sf : synth::soundFontCandidates())
-        if (QFileInfo(sf).isFile() && fluid_synth_sfload(synth, QFile::encodeName(sf).constData(), 1) != FLUID_FAILED) {
-          font = true;
-          break;
-        }
-    }
-    (void)font;  // without a SoundFont the file still plays, silently, for its length
-    fluid_player_t* player = new_fluid_player(synth);
-    if (player) {
-      if (fluid_player_add(player, QFile::encodeName(path).constData()) == FLUID_OK &&
-          fluid_player_play(player) == FLUID_OK) {
-        std::vector<float> buf(2 * 1024);
-        // The player waits a few seconds after the last event; a second of ring-out is enough.
-        const int total = fluid_player_get_total_ticks(player);
-        size_t endAt = 0;
-        while (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING && out.size() / 2 < kMaxPlayerFrames) {
-          fluid_synth_write_float(synth, 1024, buf.data(), 0, 2, buf.data(), 1, 2);
-          out.insert(out.end(), buf.begin(), buf.end());
-          if (endAt == 0 && fluid_player_get_current_tick(player) >= total) endAt = out.size() / 2 + kRate;
-          if (endAt != 0 && out.size() / 2 >= endAt) break;
-        }
-        ok = true;
-      }
-      fluid_player_stop(player);
-      delete_fluid_player(player);
-    }
-    delete_fluid_synth(synth);
-  }
-  delete_fluid_settings(settings);
-  return ok;
-}
-
-bool startsWith(const QString& path, const char* magic, int n) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  return f.read(n) == QByteArray(magic, n);
-}
-
-uint32_t decodeFile(const QString& path, std::vector<float>& out) {
-  const QFileInfo fi(path);
-  if (path.isEmpty()) return MCIERR_MISSING_PARAMETER;
-  if (!fi.isFile()) return MCIERR_FILE_NOT_FOUND;
-  const QString ext = fi.suffix().toLower();
-  StderrSilenced quiet;  // the decoders' notes on damaged frames
-  bool ok;
-  if (startsWith(path, "MThd", 4) || (startsWith(path, "RIFF", 4) && ext == QLatin1String("rmi")))
-    ok = decodeMidi(path, out);
-  else if (ext == QLatin1String("mp3"))
-    ok = decodeMp3(path, out) || decodeSndfile(path, out);
-  else
-    ok = decodeSndfile(path, out) || decodeMp3(path, out);
-  return ok ? MCI_OK : MCIERR_INVALID_FILE;
 }
 
 // ---- parsing ------------------------------------------------------------------------------
@@ -288,9 +610,27 @@ bool toNumber(const QString& t, int64_t& v) {
   return ok;
 }
 
+// Reads a quoted element starting at s[0] == '"': a doubled quote inside stands for one quote.
+// Returns the index after the closing quote, or -1 when it is missing.
+int readQuoted(const QString& s, QString& element) {
+  element.clear();
+  for (int i = 1; i < s.size(); ++i) {
+    if (s[i] != QLatin1Char('"')) {
+      element += s[i];
+    } else if (i + 1 < s.size() && s[i + 1] == QLatin1Char('"')) {
+      element += QLatin1Char('"');
+      ++i;
+    } else {
+      return i + 1;
+    }
+  }
+  return -1;
+}
+
 QString unquote(QString s) {
   s = s.trimmed();
-  if (s.size() >= 2 && s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"'))) s = s.mid(1, s.size() - 2);
+  QString element;
+  if (s.startsWith(QLatin1Char('"')) && readQuoted(s, element) == s.size()) return element;
   return s;
 }
 
@@ -299,10 +639,9 @@ uint32_t openCommand(const QString& rest) {
   QString element, tail;
   const QString r = rest.trimmed();
   if (r.startsWith(QLatin1Char('"'))) {
-    const int q = r.indexOf(QLatin1Char('"'), 1);
+    const int q = readQuoted(r, element);
     if (q < 0) return MCIERR_MISSING_PARAMETER;
-    element = r.mid(1, q - 1);
-    tail = r.mid(q + 1);
+    tail = r.mid(q);
   } else {
     static const QRegularExpression kw(QStringLiteral("(^|\\s)(type|alias|parent|style|shareable|wait|notify)(\\s|$)"),
                                        QRegularExpression::CaseInsensitiveOption);
@@ -341,11 +680,10 @@ uint32_t openCommand(const QString& rest) {
     d->capture = true;
     d->timeMs = true;
   } else if (type == QLatin1String("mpegvideo")) {
-    std::vector<float> pcm;
-    const uint32_t e = decodeFile(element, pcm);
+    std::unique_ptr<Decoder> decoder;
+    const uint32_t e = openDecoder(element, decoder);
     if (e != MCI_OK) return e;
-    d->player = std::make_unique<PlayerSource>();
-    d->player->pcm = std::move(pcm);
+    d->player = std::make_unique<PlayerSource>(std::move(decoder));
   } else {
     return MCIERR_INVALID_DEVICE_NAME;
   }
@@ -413,62 +751,106 @@ uint32_t setCommand(Device& d, const QStringList& w) {
   return MCI_OK;
 }
 
+// Writes the spooled capture to `out` in the device's format, resampled band-limited to its rate.
+bool writeCapture(Device& d, SNDFILE* out) {
+  const uint64_t n = d.spoolFrames;
+  if (n == 0 || !d.spool) return true;
+  QFile& in = *d.spool;
+  if (!in.seek(0)) return false;
+  const double ratio = static_cast<double>(d.rate) / kRate;
+  SRC_STATE* src = nullptr;
+  if (d.rate != static_cast<uint32_t>(kRate)) {
+    int err = 0;
+    src = src_new(SRC_SINC_MEDIUM_QUALITY, 2, &err);
+    if (!src) return false;
+  }
+  constexpr size_t kBlock = 8192;
+  std::vector<float> block(kBlock * 2), res(static_cast<size_t>(kBlock * ratio + 64) * 2), frames;
+  bool ok = true;
+  uint64_t read = 0;
+  size_t fill = 0;
+  for (;;) {
+    const auto take = static_cast<size_t>(std::min<uint64_t>(kBlock - fill, n - read));
+    const auto bytes = static_cast<qint64>(take * 2 * sizeof(float));
+    if (take > 0 && in.read(reinterpret_cast<char*>(block.data() + fill * 2), bytes) != bytes) {
+      ok = false;
+      break;
+    }
+    read += take;
+    fill += take;
+    const float* stereo = block.data();
+    size_t count = fill;
+    if (src) {
+      SRC_DATA data{};
+      data.data_in = block.data();
+      data.input_frames = static_cast<long>(fill);
+      data.data_out = res.data();
+      data.output_frames = static_cast<long>(res.size() / 2);
+      data.src_ratio = ratio;
+      data.end_of_input = read == n ? 1 : 0;
+      if (src_process(src, &data) != 0) {
+        ok = false;
+        break;
+      }
+      const auto used = static_cast<size_t>(data.input_frames_used);
+      stereo = res.data();
+      count = static_cast<size_t>(data.output_frames_gen);
+      std::memmove(block.data(), block.data() + used * 2, (fill - used) * 2 * sizeof(float));
+      fill -= used;
+    } else {
+      fill = 0;
+    }
+    frames.clear();
+    for (size_t i = 0; i < count; ++i) {
+      const float l = stereo[2 * i], r = stereo[2 * i + 1];
+      if (d.channels == 1) frames.push_back(0.5f * (l + r));
+      else frames.insert(frames.end(), {l, r});
+    }
+    const auto outFrames = static_cast<sf_count_t>(frames.size() / d.channels);
+    if (outFrames > 0 && sf_writef_float(out, frames.data(), outFrames) != outFrames) {
+      ok = false;
+      break;
+    }
+    if (read == n && (!src || count == 0)) break;
+  }
+  if (src) src_delete(src);
+  return ok;
+}
+
+// Saves through a temporary file beside the target, renamed over it once complete: a failed
+// save keeps the old file.
 uint32_t saveCapture(Device& d, const QString& path) {
   mci::pumpCapture();
   if (path.isEmpty()) return MCIERR_MISSING_PARAMETER;
+  const QFileInfo target(path);
+  QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+  if (!temp.open()) return MCIERR_FILE_NOT_SAVED;
   SF_INFO info{};
   info.samplerate = static_cast<int>(d.rate);
   info.channels = static_cast<int>(d.channels);
   info.format = SF_FORMAT_WAV | (d.bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
-  SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+  SNDFILE* f = sf_open_fd(temp.handle(), SFM_WRITE, &info, SF_FALSE);
   if (!f) return MCIERR_FILE_NOT_SAVED;
   sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  bool ok = true;
-  const uint64_t n = d.spoolFrames;
-  if (n > 0 && d.spool) {
-    QFile& in = *d.spool;
-    const double step = static_cast<double>(kRate) / d.rate;
-    const auto outN = static_cast<uint64_t>(static_cast<double>(n) / step);
-    constexpr uint64_t kBlock = 8192;
-    std::vector<float> src, dst;
-    for (uint64_t j0 = 0; j0 < outN && ok; j0 += kBlock) {
-      const uint64_t j1 = std::min(outN, j0 + kBlock);
-      const auto a = static_cast<uint64_t>(static_cast<double>(j0) * step);
-      const uint64_t b = std::min(n, static_cast<uint64_t>(static_cast<double>(j1) * step) + 2);
-      src.assign((b - a) * 2, 0.0f);
-      ok = in.seek(static_cast<qint64>(a * 2 * sizeof(float))) &&
-           in.read(reinterpret_cast<char*>(src.data()), static_cast<qint64>(src.size() * sizeof(float))) ==
-               static_cast<qint64>(src.size() * sizeof(float));
-      dst.clear();
-      for (uint64_t j = j0; j < j1 && ok; ++j) {
-        const double s = static_cast<double>(j) * step - static_cast<double>(a);
-        const auto i0 = std::min(static_cast<uint64_t>(s), b - a - 1);
-        const uint64_t i1 = std::min(i0 + 1, b - a - 1);
-        const float fr = static_cast<float>(s - static_cast<double>(i0));
-        const float l = src[2 * i0] * (1 - fr) + src[2 * i1] * fr;
-        const float r = src[2 * i0 + 1] * (1 - fr) + src[2 * i1 + 1] * fr;
-        if (d.channels == 1) dst.push_back(0.5f * (l + r));
-        else {
-          dst.push_back(l);
-          dst.push_back(r);
-        }
-      }
-      const auto frames = static_cast<sf_count_t>(dst.size() / d.channels);
-      if (ok) ok = sf_writef_float(f, dst.data(), frames) == frames;
-    }
-  }
+  bool ok = writeCapture(d, f);
+  sf_write_sync(f);
   if (sf_close(f) != 0) ok = false;
-  if (!ok) {
-    QFile::remove(path);
-    return MCIERR_FILE_WRITE;
+  ok = ok && temp.flush() && fsync(temp.handle()) == 0;
+  if (ok) {
+    // QTemporaryFile's rename refuses an existing target; rename(2) replaces it in one step.
+    ok = ::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) == 0;
+    if (ok) temp.setAutoRemove(false);
   }
+  if (!ok) return MCIERR_FILE_WRITE;
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                  QFileDevice::ReadOther);
   return MCI_OK;
 }
 
 uint32_t playCommand(Device& d, const QStringList& w) {
   PlayerSource& p = *d.player;
   const uint64_t len = p.frames();
-  uint64_t from = p.pos.load(), to = len;
+  uint64_t from = p.position(), to = len;
   if (from >= len) from = 0;
   for (int i = 0; i < w.size(); ++i) {
     const QString k = w[i].toLower();
@@ -481,16 +863,13 @@ uint32_t playCommand(Device& d, const QStringList& w) {
     (k == QLatin1String("from") ? from : to) = std::min<uint64_t>(len, fromUnits(d, n));
   }
   if (to < from) return MCIERR_OUTOFRANGE;
-  p.playing.store(false);
-  p.pos.store(from);
-  p.end.store(to);
-  p.playing.store(true);
+  p.setPlaying(false);
+  removeFromMix(d);  // the audio thread is out of the player while it is cued
+  p.cue(from, to);
   d.paused = false;
-  if (!d.inMix) {
-    audio::addSource(&p);
-    d.inMix = true;
-  }
-  return MCI_OK;
+  d.inMix = audio::addSource(&p);
+  p.setPlaying(true);
+  return d.inMix ? MCI_OK : MCIERR_DEVICE_NOT_READY;
 }
 
 uint32_t statusCommand(Device& d, const QStringList& w, QString& reply) {
@@ -500,11 +879,11 @@ uint32_t statusCommand(Device& d, const QStringList& w, QString& reply) {
   if (k == QLatin1String("length")) {
     reply = QString::number(toUnits(d, d.capture ? d.spoolFrames : d.player->frames()));
   } else if (k == QLatin1String("position")) {
-    reply = QString::number(toUnits(d, d.capture ? d.spoolFrames : d.player->pos.load()));
+    reply = QString::number(toUnits(d, d.capture ? d.spoolFrames : d.player->position()));
   } else if (k == QLatin1String("mode")) {
     if (d.capture) reply = d.recording ? QStringLiteral("recording") : QStringLiteral("stopped");
     else if (d.paused) reply = QStringLiteral("paused");
-    else reply = d.player->playing.load() ? QStringLiteral("playing") : QStringLiteral("stopped");
+    else reply = d.player->playing() ? QStringLiteral("playing") : QStringLiteral("stopped");
   } else if (k == QLatin1String("ready")) {
     reply = QStringLiteral("true");
   } else if (k == QLatin1String("time format")) {
@@ -611,8 +990,8 @@ uint32_t run(const QString& command, QString& reply) {
   PlayerSource& p = *d->player;
   if (verb == QLatin1String("play")) return playCommand(*d, args);
   if (verb == QLatin1String("pause")) {
-    if (p.playing.load()) {
-      p.playing.store(false);
+    if (p.playing()) {
+      p.setPlaying(false);
       d->paused = true;
     }
     return MCI_OK;
@@ -620,12 +999,12 @@ uint32_t run(const QString& command, QString& reply) {
   if (verb == QLatin1String("resume")) {
     if (d->paused) {
       d->paused = false;
-      p.playing.store(true);
+      p.setPlaying(true);
     }
     return MCI_OK;
   }
   if (verb == QLatin1String("stop")) {
-    p.playing.store(false);
+    p.setPlaying(false);
     d->paused = false;
     return MCI_OK;
   }
@@ -672,6 +1051,16 @@ QString mciGetErrorString(uint32_t code) {
 namespace mci {
 
 int openDeviceCount() { return static_cast<int>(devices().size()); }
+
+QString quotePath(const QString& path) {
+  static const QRegularExpression needsQuotes(QStringLiteral("[\\s\"]"));
+  if (!path.contains(needsQuotes)) return path;
+  QString q = path;
+  q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+int playerSoundFontLoads() { return playerSynthLoads().load(); }
 
 void pumpCapture() {
   Device* rec = nullptr;

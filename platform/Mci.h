@@ -48,6 +48,11 @@ int openDeviceCount();
 // Moves captured sound from the audio tap into the open recordings. Runs by itself on a timer
 // while a recording runs; commands on a capture run it too.
 void pumpCapture();
+// A path as the element of an "open" command: quoted when it holds blanks or quotes, a quote
+// inside written twice, so that paths of any characters open.
+QString quotePath(const QString& path);
+// How often the player's synthesizer for MIDI files has loaded a SoundFont in this run (tests).
+int playerSoundFontLoads();
 }  // namespace mci
 
 }  // namespace platform

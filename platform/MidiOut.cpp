@@ -3,11 +3,13 @@
 
 #include "platform/Audio.h"
 #include "platform/Clock.h"
+#include "platform/SettingKeys.h"
 #include "platform/SoundLibs.h"
 #include "platform/Synth.h"
 
 #include <QRegularExpression>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -45,6 +47,7 @@ struct State {
   std::unique_ptr<RtMidiOut> probe;  // lists the ports; opens none
   std::vector<std::shared_ptr<Port>> ports;  // device id d is ports[d - 1]
   std::unique_ptr<ScriptedDevices> scripted;
+  std::function<double()> stamp;  // the send time of messages to the synthesizer; empty: now
 };
 
 State& st() {
@@ -64,7 +67,6 @@ void rtmidiQuiet(RtMidiError::Type type, const std::string&, void* userData) {
 std::unique_ptr<RtMidiOut> newClient(bool* failedFlag) {
   if (access("/dev/snd/seq", R_OK | W_OK) != 0) return nullptr;
   quietSoundLibraries();
-  StderrSilenced quiet;  // RtMidi prints its errors before it throws them
   try {
     auto out = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, clientName().toStdString());
     out->setErrorCallback(rtmidiQuiet, failedFlag);
@@ -257,6 +259,21 @@ void shutdown() {
   synth::shutdown();
 }
 
+SendTimeScope::SendTimeScope(std::function<double()> when) {
+  State& s = st();
+  previous_ = std::move(s.stamp);
+  s.stamp = std::move(when);
+}
+
+SendTimeScope::~SendTimeScope() { st().stamp = std::move(previous_); }
+
+bool sendsTimed(int32_t handle) {
+  State& s = st();
+  if (s.scripted) return false;
+  const Handle* h = findHandle(s, handle);
+  return h && h->target == Target::Synth;
+}
+
 }  // namespace platform::midi
 
 using namespace platform::midi;
@@ -312,7 +329,7 @@ uint32_t midiOutOpen(int32_t& handle, int32_t deviceId) {
     return result;
   }
   if (deviceId == 0 || deviceId == MIDI_MAPPER) {
-    if (!platform::synth::prepare()) return MMSYSERR_NODRIVER;
+    if (!platform::synth::prepare(platform::settingText(QStringLiteral("SoundFont")))) return MMSYSERR_NODRIVER;
     handle = addHandle(s, {deviceId, Target::Synth, nullptr, 0});
     return MMSYSERR_NOERROR;
   }
@@ -350,7 +367,11 @@ uint32_t midiOutShortMsg(int32_t handle, uint32_t msg) {
     return result;
   }
   if (result != MMSYSERR_NOERROR) return result;
-  if (h->target == Target::Synth) platform::synth::send(bytes[0], length > 1 ? bytes[1] : 0, length > 2 ? bytes[2] : 0);
+  if (h->target == Target::Synth) {
+    const uint8_t d1 = length > 1 ? bytes[1] : 0, d2 = length > 2 ? bytes[2] : 0;
+    if (s.stamp) platform::synth::send(bytes[0], d1, d2, s.stamp());
+    else platform::synth::send(bytes[0], d1, d2);
+  }
   else if (h->port) sendToPort(*h->port, bytes, length);
   return MMSYSERR_NOERROR;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -85,6 +86,23 @@ ScriptedDevices& installScripted(const QStringList& names, std::set<int32_t> fai
 ScriptedDevices* scripted();  // the installed set, or nullptr
 // Back to the real devices (the built-in synthesizer stays loaded); open handles become invalid.
 void restoreRealDevices();
+
+// Messages sent to the built-in synthesizer while a scope lives sound at the time `when` returns
+// (seconds on the performance counter) instead of at once: the sequencer stamps a column with its
+// due time. Messages to ALSA ports and the scripted log are not affected; scopes nest.
+class SendTimeScope {
+ public:
+  explicit SendTimeScope(std::function<double()> when);
+  ~SendTimeScope();
+  SendTimeScope(const SendTimeScope&) = delete;
+  SendTimeScope& operator=(const SendTimeScope&) = delete;
+
+ private:
+  std::function<double()> previous_;
+};
+
+// Whether the handle's messages honour a SendTimeScope (the built-in synthesizer).
+bool sendsTimed(int32_t handle);
 
 // Closes every handle and releases the ports, the synthesizer and the audio stream. Runs by itself
 // at program exit.

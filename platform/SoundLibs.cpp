@@ -1,43 +1,48 @@
 #include "platform/SoundLibs.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <initializer_list>
 
 #include <alsa/asoundlib.h>
-#include <fcntl.h>
 #include <fluidsynth.h>
-#include <unistd.h>
+#include <glib.h>
+
+// Only critical messages by default, and the libraries' messages are logged below that.
+Q_LOGGING_CATEGORY(soundLog, "mellora.sound", QtCriticalMsg)
 
 namespace platform {
 namespace {
-void alsaQuiet(const char*, int, const char*, int, const char*, ...) {}
-void fluidQuiet(int, const char*, void*) {}
+void alsaLog(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+  if (!soundLog().isDebugEnabled()) return;
+  char text[512];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  qCDebug(soundLog, "ALSA %s:%d %s: %s (%d)", file ? file : "", line, function ? function : "", text, err);
+}
+
+void fluidLog(int level, const char* message, void*) {
+  if (!soundLog().isDebugEnabled()) return;
+  qCDebug(soundLog, "FluidSynth (%d): %s", level, message ? message : "");
+}
+// The SoundFont readers under FluidSynth report through GLib's log.
+void glibLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+  if (!soundLog().isDebugEnabled()) return;
+  qCDebug(soundLog, "%s (%d): %s", domain ? domain : "GLib", static_cast<int>(level), message ? message : "");
+}
 }  // namespace
 
 void quietSoundLibraries() {
   static const bool done = [] {
-    snd_lib_error_set_handler(alsaQuiet);
+    snd_lib_error_set_handler(alsaLog);
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-      fluid_set_log_function(level, fluidQuiet, nullptr);
+      fluid_set_log_function(level, fluidLog, nullptr);
+    g_log_set_default_handler(glibLog, nullptr);
     return true;
   }();
   (void)done;
-}
-
-StderrSilenced::StderrSilenced() {
-  std::fflush(stderr);
-  saved_ = dup(STDERR_FILENO);
-  const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved_ >= 0 && devnull >= 0) dup2(devnull, STDERR_FILENO);
-  if (devnull >= 0) close(devnull);
-}
-
-StderrSilenced::~StderrSilenced() {
-  std::fflush(stderr);
-  if (saved_ >= 0) {
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
 }
 
 }  // namespace platform

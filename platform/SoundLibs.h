@@ -1,22 +1,15 @@
 #pragma once
-// Keeps the sound libraries' own diagnostics (ALSA, FluidSynth, JACK, the SoundFont readers) off
-// the terminal: on machines without a sound card or sequencer they would print on every device
-// look-up, and a broken SoundFont is reported to the user by the program itself.
+// The sound libraries' own diagnostics (ALSA, FluidSynth, PortAudio, mpg123, RtMidi) go to the
+// logging category "mellora.sound", which is off by default: on machines without a sound card or
+// sequencer they would print on every device look-up, and a broken SoundFont is reported to the
+// user by the program itself. Turn them on with QT_LOGGING_RULES="mellora.sound.debug=true".
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(soundLog)
+
 namespace platform {
 
-// Sets quiet log handlers for ALSA and FluidSynth. Safe to call often.
+// Routes ALSA's and FluidSynth's log handlers into the category. Safe to call often.
 void quietSoundLibraries();
-
-// Points stderr at /dev/null for its lifetime, for library calls that write there directly.
-class StderrSilenced {
- public:
-  StderrSilenced();
-  ~StderrSilenced();
-  StderrSilenced(const StderrSilenced&) = delete;
-  StderrSilenced& operator=(const StderrSilenced&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 }  // namespace platform

@@ -16,12 +16,10 @@ namespace {
 QString send(const QString& command) { return ResultText(Send(command)); }
 
 // Paths have no short form here: an existing path is its own, a missing one has none. A path
-// with blanks is quoted, so that its words cannot be read as command keywords.
+// with blanks or quotes is quoted, so that its words cannot be read as command keywords.
 QString shortForm(const QString& path, int bufferChars) {
   if (path.isEmpty() || !QFileInfo::exists(path)) return QString();
-  QString p = path.left(bufferChars - 1);
-  if (p.contains(QLatin1Char(' ')) || p.contains(QLatin1Char('\t'))) p = QLatin1Char('"') + p + QLatin1Char('"');
-  return p;
+  return platform::mci::quotePath(path.left(bufferChars - 1));
 }
 
 int32_t query(const QString& command) {

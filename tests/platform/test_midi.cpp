@@ -122,10 +122,17 @@ TEST_F(MidiTest, NoSoundHardwareStillGivesTheSynthesizerQuietly) {
   EXPECT_EQ(openResult, MMSYSERR_NOERROR);
   EXPECT_TRUE(platform::audio::running());
   if (!QFileInfo::exists(QStringLiteral("/dev/snd"))) {
-    EXPECT_EQ(count, 1u);
-    EXPECT_TRUE(platform::audio::usingNullSink());
-    EXPECT_EQ(printed, "");
+    EXPECT_EQ(count, 1u);  // no sequencer
   }
+  // Without a device the null sink plays; with one (a sound server's bridge serves even without a
+  // card), the stream really runs. Either way no library prints.
+  if (!platform::audio::usingNullSink()) {
+    const uint64_t before = platform::audio::framesRendered();
+    for (int i = 0; i < 100 && platform::audio::framesRendered() < before + 4410; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(platform::audio::framesRendered(), before + 4410);
+  }
+  EXPECT_EQ(printed, "");
   EXPECT_EQ(prompts->count(platform::PromptRecord::Message), 0);
 }
 

@@ -1,8 +1,11 @@
 // The multimedia command strings and the recorder's layer over them, on the null sink.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 #include <sndfile.h>
 #include <vector>
 
@@ -198,7 +201,6 @@ TEST_F(MciTest, ForeignCommandStringsOnlyEverFail) {
 }
 
 TEST_F(MciTest, MidiFilesPlayForTheirLength) {
-  
   const QByteArray bytes = QByteArray::fromHex(
       "4d546864000000060000000101e0"  // format 0, one track, 480 ticks a beat
       "4d54726b0000000d"
@@ -211,6 +213,208 @@ TEST_F(MciTest, MidiFilesPlayForTheirLength) {
   const int32_t ms = GetLengthMs(QStringLiteral("audiomp3"));
   EXPECT_GE(ms, 450);
   EXPECT_LE(ms, 1600);  // a second of ring-out after the last event
+}
+
+// A standard MIDI file of one track at 480 ticks a beat from (delta ticks, event bytes) pairs.
+QByteArray midiFile(const std::vector<std::pair<uint32_t, QByteArray>>& events) {
+  QByteArray track;
+  for (const auto& [delta, bytes] : events) {
+    QByteArray v(1, static_cast<char>(delta & 0x7F));
+    for (uint32_t d = delta >> 7; d > 0; d >>= 7) v.prepend(static_cast<char>(0x80 | (d & 0x7F)));
+    track += v + bytes;
+  }
+  track += QByteArray::fromHex("00ff2f00");
+  QByteArray out = QByteArray::fromHex("4d546864000000060000000101e0") + "MTrk";
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((track.size() >> shift) & 0xFF);
+  return out + track;
+}
+QByteArray tempo(uint32_t usPerBeat) {
+  return QByteArray::fromHex("ff5103") + QByteArray(1, static_cast<char>(usPerBeat >> 16)) +
+         QByteArray(1, static_cast<char>(usPerBeat >> 8)) + QByteArray(1, static_cast<char>(usPerBeat));
+}
+QByteArray on(int key) { return QByteArray::fromHex("90") + char(key) + char(100); }
+QByteArray off(int key) { return QByteArray::fromHex("80") + char(key) + char(0); }
+
+// Plays the open player from `fromMs` and returns the peak of what the mix carried meanwhile.
+float peakWhilePlaying(const QString& alias, int fromMs, int forMs) {
+  mciSendString(QStringLiteral("set %1 time format ms").arg(alias));
+  platform::audio::startCapture(5.0);
+  EXPECT_EQ(mciSendString(QStringLiteral("play %1 from %2").arg(alias).arg(fromMs)), 0u);
+  renderFor(static_cast<uint64_t>(forMs) * 441 / 10);
+  platform::audio::stopCapture();
+  std::vector<float> captured;
+  platform::audio::drainCapture(captured);
+  float peak = 0;
+  for (float v : captured) peak = std::max(peak, std::abs(v));
+  return peak;
+}
+
+TEST_F(MciTest, MidiFilesPlayForTheirLengthAndSound) {
+  // 10 s: eight beats at 120 a minute, then six at 60, an organ chord on every beat.
+  std::vector<std::pair<uint32_t, QByteArray>> ten = {{0, tempo(500000)}, {0, QByteArray::fromHex("c013")}};
+  for (int beat = 0; beat < 14; ++beat) {
+    if (beat == 8) ten.push_back({0, tempo(1000000)});
+    ten.push_back({0, on(60)});
+    ten.push_back({480, off(60)});
+  }
+  // 30 minutes: a note held throughout, a short one in its last second.
+  const std::vector<std::pair<uint32_t, QByteArray>> long30 = {
+      {0, QByteArray::fromHex("c013")}, {0, on(48)}, {1727520, on(72)}, {480, off(72)}, {0, off(48)}};
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    int lengthMs, soundFromMs;
+  } cases[] = {{"ten.mid", midiFile(ten), 10000, 8100}, {"long.mid", midiFile(long30), 1800000, 1798800}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = tempPath(QString::fromLatin1(c.name));
+    writeFile(path, c.bytes);
+    ASSERT_EQ(OpenMedia(0, QStringLiteral("song"), path, QStringLiteral("MPEGVideo")), Success);
+    const int32_t ms = GetLengthMs(QStringLiteral("song"));
+    EXPECT_GE(ms, c.lengthMs);
+    EXPECT_LE(ms, c.lengthMs + 1100);  // a second of ring-out after the last event
+    EXPECT_GT(peakWhilePlaying(QStringLiteral("song"), c.soundFromMs, 500), 0.01f);
+    QString pos;
+    mciSendString(QStringLiteral("status song position"), &pos);
+    EXPECT_GT(pos.toInt(), c.soundFromMs);
+    EXPECT_EQ(CloseMedia(QStringLiteral("song")), Success);
+  }
+}
+
+TEST_F(MciTest, MidiFilesShareOnePlayerSynthesizer) {
+  const QString path = tempPath(QStringLiteral("a.mid"));
+  writeFile(path, midiFile({{0, on(60)}, {480, off(60)}}));
+  int loads = -1;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(OpenMedia(0, QStringLiteral("song"), path, QStringLiteral("MPEGVideo")), Success);
+    ASSERT_EQ(mciSendString(QStringLiteral("play song")), 0u);
+    renderFor(2205);
+    EXPECT_EQ(CloseMedia(QStringLiteral("song")), Success);
+    if (i == 0) loads = platform::mci::playerSoundFontLoads();
+  }
+  EXPECT_GE(loads, 0);
+  EXPECT_LE(loads, 1);  // loaded at most once in this process, never again per open
+  EXPECT_EQ(platform::mci::playerSoundFontLoads(), loads);
+}
+
+// The player decodes ahead into a ring of two seconds: a longer play comes out whole, in order.
+TEST_F(MciTest, PlayerStreamsAFileLongerThanItsBuffer) {
+  const QString path = tempPath(QStringLiteral("steps.wav"));
+  {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<float> second(44100 * 2);
+    for (int k = 0; k < 4; ++k) {  // second k holds the level 0.1 x (k + 1); 3.5 s in all
+      std::fill(second.begin(), second.end(), 0.1f * static_cast<float>(k + 1));
+      sf_writef_float(f, second.data(), k == 3 ? 22050 : 44100);
+    }
+    sf_close(f);
+  }
+  ASSERT_EQ(OpenMedia(0, QStringLiteral("steps"), path, QStringLiteral("MPEGVideo")), Success);
+  mciSendString(QStringLiteral("set steps time format ms"));
+  platform::audio::startCapture(5.0);
+  ASSERT_EQ(mciSendString(QStringLiteral("play steps from 500")), 0u);
+  QString mode = QStringLiteral("playing");
+  for (int guard = 0; guard < 100 && mode == QLatin1String("playing"); ++guard) {
+    renderFor(4410);
+    mciSendString(QStringLiteral("status steps mode"), &mode);
+  }
+  platform::audio::stopCapture();
+  std::vector<float> captured;
+  platform::audio::drainCapture(captured);
+  // Frames heard per level, in the order heard.
+  std::vector<std::pair<int, int>> runs;
+  for (size_t i = 0; i < captured.size(); i += 2) {
+    const int level = static_cast<int>(std::lround(captured[i] * 10));
+    if (level == 0) continue;
+    if (runs.empty() || runs.back().first != level) runs.push_back({level, 0});
+    ++runs.back().second;
+  }
+  const std::vector<std::pair<int, int>> want = {{1, 22050}, {2, 44100}, {3, 44100}, {4, 22050}};
+  EXPECT_EQ(runs, want);
+  EXPECT_EQ(mode, QStringLiteral("stopped"));
+}
+
+TEST_F(MciTest, PathsOfAnyCharactersOpen) {
+  for (const char* name : {"take \"one\".wav", "\"lead.wav", "two  blanks \"\".wav", "type alias.wav"}) {
+    SCOPED_TRACE(name);
+    const QString path = tempPath(QString::fromUtf8(name));
+    writeWav(path, 44100, 1, 4410);
+    ASSERT_EQ(OpenMedia(0, QStringLiteral("clip"), path, QStringLiteral("MPEGVideo")), Success);
+    EXPECT_EQ(GetLengthMs(QStringLiteral("clip")), 100);
+    EXPECT_EQ(CloseMedia(QStringLiteral("clip")), Success);
+    const QString cmd = QStringLiteral("open ") + platform::mci::quotePath(path) + QStringLiteral(" type MPEGVideo alias c2");
+    EXPECT_EQ(mciSendString(cmd), 0u);
+    EXPECT_EQ(mciSendString(QStringLiteral("close c2")), 0u);
+  }
+}
+
+// A capture saved below the stream rate is filtered first: a 15 kHz tone, above what 22.05 kHz
+// can hold, must not come back folded down into the audible range.
+TEST_F(MciTest, CapturesSavedAtLowRatesDoNotAlias) {
+  struct High : platform::audio::Source {
+    void render(float* out, int frames) override {
+      for (int i = 0; i < frames; ++i, ++n) out[2 * i] = out[2 * i + 1] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 15000.0 * n / 44100.0));
+    }
+    long n = 0;
+  } high;
+  platform::audio::addSource(&high);
+  ASSERT_EQ(mciSendString(QStringLiteral("open new type waveaudio alias capture")), 0u);
+  ASSERT_EQ(mciSendString(QStringLiteral("set capture samplespersec 22050 channels 1 bitspersample 16 alignment 2 bytespersec 44100")), 0u);
+  ASSERT_EQ(mciSendString(QStringLiteral("record capture")), 0u);
+  renderFor(44100 / 4);
+  ASSERT_EQ(mciSendString(QStringLiteral("stop capture")), 0u);
+  platform::audio::removeSource(&high);
+  const QString path = tempPath(QStringLiteral("low.wav"));
+  ASSERT_EQ(mciSendString(QStringLiteral("save capture ") + path), 0u);
+  SF_INFO info{};
+  SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<float> data(static_cast<size_t>(info.frames));
+  sf_readf_float(f, data.data(), info.frames);
+  sf_close(f);
+  ASSERT_GT(data.size(), 4000u);
+  // Away from the ends (where the tone starts and stops), what is left is near silence.
+  double energy = 0;
+  for (size_t i = 1000; i + 1000 < data.size(); ++i) energy += static_cast<double>(data[i]) * data[i];
+  const double rms = std::sqrt(energy / static_cast<double>(data.size() - 2000));
+  EXPECT_LT(rms, 0.02);  // the tone itself has 0.35
+}
+
+// A save that fails part way (here: the file size limit, as a full disk would) keeps the old file
+// whole and leaves no temporary file behind.
+TEST_F(MciTest, AFailingCaptureSaveLeavesTheOldFile) {
+  const QString path = tempPath(QStringLiteral("keep.wav"));
+  writeFile(path, QByteArray("the old take"));
+  Tone tone;
+  platform::audio::addSource(&tone);
+  ASSERT_EQ(mciSendString(QStringLiteral("open new type waveaudio alias capture")), 0u);
+  ASSERT_EQ(mciSendString(QStringLiteral("record capture")), 0u);
+  renderFor(44100 / 2);
+  ASSERT_EQ(mciSendString(QStringLiteral("stop capture")), 0u);
+  platform::audio::removeSource(&tone);
+
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 20000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const uint32_t result = mciSendString(QStringLiteral("save capture ") + path);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_NE(result, 0u);
+  EXPECT_EQ(readFile(path), QByteArray("the old take"));
+  EXPECT_EQ(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.wav")});
+
+  // Without the limit the same save replaces it.
+  ASSERT_EQ(mciSendString(QStringLiteral("save capture ") + path), 0u);
+  EXPECT_GT(readFile(path).size(), 40000);
+  EXPECT_TRUE(readFile(path).startsWith("RIFF"));
 }
 
 TEST_F(MciTest, ConfigurationEntryAndShortPaths) {

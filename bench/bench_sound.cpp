@@ -1,0 +1,212 @@
+// Where the notes land in the sound: a score of short woodblock hits, one every other column at
+// tempo 300, played through the built-in synthesizer into the null sink with the capture tap on.
+// The onsets found in the captured sound give |interval - 2 x StepSeconds|, once as it is and once
+// with the user-interface thread stalled for 20 ms every ten columns; the exported MIDI file
+// rendered by FluidSynth's own file player gives the reference. Also the CPU the play takes and
+// the CPU of the idle program (windows open, nothing playing) over ten seconds.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+#include <fluidsynth.h>
+
+#include "core/Form1.h"
+#include "core/Module1.h"
+#include "frame/Form3.h"
+#include "platform/Audio.h"
+#include "platform/Clock.h"
+#include "platform/MidiOut.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Prompts.h"
+#include "platform/Settings.h"
+#include "platform/Synth.h"
+#include "synth/frmsynth.h"
+
+namespace {
+
+constexpr int kRate = platform::audio::kSampleRate;
+constexpr int kNotes = 150;
+
+double cpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+double wallSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+  return v[i];
+}
+
+// Frames where a hit starts: the level passes 0.02 after at least 1000 frames below it.
+std::vector<double> onsetSeconds(const std::vector<float>& stereo) {
+  std::vector<double> out;
+  int quiet = 1000;
+  for (size_t i = 0; i < stereo.size() / 2; ++i) {
+    const float v = std::max(std::fabs(stereo[2 * i]), std::fabs(stereo[2 * i + 1]));
+    if (v > 0.02f) {
+      if (quiet >= 1000) out.push_back(static_cast<double>(i) / kRate);
+      quiet = 0;
+    } else {
+      ++quiet;
+    }
+  }
+  return out;
+}
+
+void printErrors(const char* prefix, const std::vector<double>& onsets, double step) {
+  std::vector<double> err;
+  for (size_t i = 1; i < onsets.size(); ++i) err.push_back(std::fabs(onsets[i] - onsets[i - 1] - 2 * step) * 1000.0);
+  std::printf("%s_onsets: %zu count\n", prefix, onsets.size());
+  if (std::getenv("BENCH_DEBUG"))
+    for (size_t i = 1; i < onsets.size(); ++i)
+      if (std::fabs(onsets[i] - onsets[i - 1] - 2 * step) > 0.002) std::fprintf(stderr, "%s %zu %.4f\n", prefix, i, onsets[i] - onsets[i - 1]);
+  std::printf("%s_p50: %.3f ms\n", prefix, percentile(err, 0.50));
+  std::printf("%s_p99: %.3f ms\n", prefix, percentile(err, 0.99));
+  std::printf("%s_max: %.3f ms\n", prefix, err.empty() ? 0.0 : *std::max_element(err.begin(), err.end()));
+}
+
+// Plays the score once into the capture; returns the onsets and the play's share of a core.
+std::vector<double> playCaptured(Form1* f1, bool stallInterface, double& cpuPercent) {
+  const double step = Module1::StepSeconds > 0 ? Module1::StepSeconds : 0.046;
+  QTimer stall;
+  stall.setInterval(static_cast<int>(std::lround(10 * step * 1000)));
+  QObject::connect(&stall, &QTimer::timeout, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+  if (stallInterface) stall.start();
+  platform::audio::startCapture(120.0);
+  const double wall0 = wallSeconds();
+  const double cpu0 = cpuSeconds();
+  f1->PlayAndStop_Click(0);
+  const double cpu = cpuSeconds() - cpu0;
+  const double wall = wallSeconds() - wall0;
+  stall.stop();
+  platform::pumpFor(0.3);  // the last hit's sound reaches the tap
+  platform::audio::stopCapture();
+  std::vector<float> captured;
+  platform::audio::drainCapture(captured);
+  cpuPercent = wall > 0 ? 100.0 * cpu / wall : 0.0;
+  return onsetSeconds(captured);
+}
+
+// The exported file through FluidSynth's own player, rendered offline.
+std::vector<double> referenceRender(const QString& midiPath, const QString& soundFont) {
+  fluid_settings_t* settings = new_fluid_settings();
+  fluid_settings_setnum(settings, "synth.sample-rate", kRate);
+  fluid_settings_setstr(settings, "player.timing-source", "sample");
+  fluid_synth_t* synth = new_fluid_synth(settings);
+  fluid_synth_sfload(synth, QFile::encodeName(soundFont).constData(), 1);
+  fluid_player_t* player = new_fluid_player(synth);
+  fluid_player_add(player, QFile::encodeName(midiPath).constData());
+  fluid_player_play(player);
+  std::vector<float> out;
+  std::vector<float> block(512 * 2);
+  while (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING && out.size() < static_cast<size_t>(kRate) * 2 * 120) {
+    fluid_synth_write_float(synth, 512, block.data(), 0, 2, block.data(), 1, 2);
+    out.insert(out.end(), block.begin(), block.end());
+  }
+  delete_fluid_player(player);
+  delete_fluid_synth(synth);
+  delete_fluid_settings(settings);
+  return onsetSeconds(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QTemporaryDir dir;
+  platform::setSettingsFolder(dir.path());
+  platform::setProgramFolder(dir.path());
+  platform::installScriptedPrompts();
+  platform::virtualclock::enable(false);
+  platform::audio::forceNullSink(true);
+
+  Form3* f3 = Form3::instance();
+  Form1* f1 = Form1::instance();
+  for (int i = 0; i < 5; ++i) platform::DoEvents();
+  using namespace Module1;
+  midiOutClose(MidiOutHandle);
+  if (midiOutOpen(MidiOutHandle, 0) != MMSYSERR_NOERROR || !platform::synth::hasSoundFont()) {
+    std::fprintf(stderr, "bench_sound: the built-in synthesizer has no SoundFont\n");
+    return 1;
+  }
+  f1->ClearNoteArrays();
+  VolumeArray.fill(127);
+  for (auto* h : f3->TrackHide) h->SetValue(0);
+  for (int c = 0; c < 2 * kNotes; c += 2) {
+    NoteArray.set(0, c, 60);
+    InstrumentArray.set(0, c, 128 + 76 - 35);  // the high woodblock
+  }
+  Tempo = 300;
+  ShowPlayPosition = -1;
+
+  double cpuPlain = 0, cpuStalled = 0;
+  if (std::getenv("BENCH_IDLE_AUDIO_ONLY")) {
+    Form1::unloadForm();
+    Form3::unloadForm();
+    platform::destroyPendingNow();
+    platform::pumpFor(0.5);
+    QEventLoop idle;
+    QTimer::singleShot(5000, &idle, &QEventLoop::quit);
+    const double c0 = cpuSeconds(), w0 = wallSeconds();
+    idle.exec();
+    std::printf("idle_cpu_audio_only: %.2f %%\n", 100.0 * (cpuSeconds() - c0) / (wallSeconds() - w0));
+    return 0;
+  }
+  const std::vector<double> plain = playCaptured(f1, false, cpuPlain);
+  const double step = StepSeconds;
+  const std::vector<double> stalled = playCaptured(f1, true, cpuStalled);
+  printErrors("onset_error", plain, step);
+  printErrors("onset_error_stalled", stalled, step);
+
+  f1->ScorePath = dir.path() + QStringLiteral("/bench.mid");
+  if (f1->MidiFile()) {
+    // The file keeps its own tempo, rounded as the exporter writes it: measured against its grid.
+    const std::vector<double> ref = referenceRender(f1->ScorePath, platform::synth::loadedSoundFont());
+    std::vector<double> intervals;
+    for (size_t i = 1; i < ref.size(); ++i) intervals.push_back(ref[i] - ref[i - 1]);
+    const double fileStep = percentile(intervals, 0.5) / 2;
+    std::printf("reference_column_period: %.3f ms\n", fileStep * 1000);
+    printErrors("onset_error_reference", ref, fileStep);
+  }
+  std::printf("play_cpu: %.2f %%\n", cpuPlain);
+
+  // Idle: the main window, the setup toolbar and the keyboard window open, nothing playing.
+  if (!std::getenv("BENCH_IDLE_AUDIO_ONLY")) {  // the audio path's own share, for comparison
+    frmsynth::instance()->show();
+    f1->show();
+    f3->show();
+  }
+  platform::pumpFor(1.0);  // tails of the plays die away
+  QEventLoop loop;
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  const double cpu0 = cpuSeconds();
+  const double wall0 = wallSeconds();
+  loop.exec();
+  std::printf("idle_cpu: %.2f %%\n", 100.0 * (cpuSeconds() - cpu0) / (wallSeconds() - wall0));
+  std::printf("synth_idle: %d flag\n", platform::synth::idle() ? 1 : 0);
+
+  frmsynth::unloadForm();
+  Form1::unloadForm();
+  Form3::unloadForm();
+  platform::destroyPendingNow();
+  platform::midi::shutdown();
+  return 0;
+}

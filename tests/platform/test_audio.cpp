@@ -1,0 +1,232 @@
+// The audio path: its lock-free queue, timed delivery to the built-in synthesizer (also from the
+// sequencer), and the capture tap under a slow drain.
+#include "tests/testing.h"
+#include "tests/core/play_fixture.h"
+
+#include "platform/Audio.h"
+#include "platform/Clock.h"
+#include "platform/MidiOut.h"
+#include "platform/Synth.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+constexpr int kRate = platform::audio::kSampleRate;
+constexpr int kStep = platform::synth::kStepFrames;
+
+// Frames where a sound starts: the level rises above a threshold after a stretch of silence.
+// The woodblock used here peaks near 0.05; reverb tails stay under 0.005.
+constexpr int kAttack = 40;  // frames its attack takes to reach the threshold
+std::vector<int64_t> onsets(const std::vector<float>& stereo, float threshold = 0.02f, int quietFrames = 1000) {
+  std::vector<int64_t> out;
+  int64_t quiet = quietFrames;
+  for (size_t i = 0; i < stereo.size() / 2; ++i) {
+    const float v = std::max(std::fabs(stereo[2 * i]), std::fabs(stereo[2 * i + 1]));
+    if (v > threshold) {
+      if (quiet >= quietFrames) out.push_back(static_cast<int64_t>(i));
+      quiet = 0;
+    } else {
+      ++quiet;
+    }
+  }
+  return out;
+}
+
+// Renders the synthesizer through its timed path in pieces of the given lengths.
+std::vector<float> renderPieces(std::initializer_list<int> pieces) {
+  std::vector<float> out;
+  for (int n : pieces) {
+    std::vector<float> part(static_cast<size_t>(n) * 2);
+    platform::synth::render(part.data(), n);
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  return out;
+}
+
+uint32_t hit(int key) { return 0x7F0099u | static_cast<uint32_t>(key) << 8; }  // drum channel, full velocity
+
+class AudioTest : public StudioTest {
+ protected:
+  void SetUp() override {
+    StudioTest::SetUp();
+    platform::midi::restoreRealDevices();
+    ASSERT_EQ(midiOutOpen(handle, 0), MMSYSERR_NOERROR);
+    ASSERT_TRUE(platform::synth::hasSoundFont());
+    midiOutReset(handle);
+    // Clock time 0 is frame 0 of the renders that follow; tails of earlier tests die first.
+    platform::synth::useOfflineClock(0);
+    renderPieces({kRate * 4});
+    platform::synth::useOfflineClock(0);
+  }
+  void TearDown() override {
+    midiOutReset(handle);
+    midiOutClose(handle);
+    platform::synth::useStreamClock();
+    StudioTest::TearDown();
+  }
+  int32_t handle = 0;
+};
+
+TEST(SpscQueue, KeepsOrderAcrossWrapsAndThreadsAndRefusesWhenFull) {
+  platform::audio::SpscQueue<int> small(3);
+  int batch[] = {1, 2, 3, 4};
+  EXPECT_EQ(small.pushMany(batch, 4), 3u);  // full: the fourth waits
+  EXPECT_FALSE(small.push(9));
+  int got[4] = {};
+  EXPECT_EQ(small.popMany(got, 2), 2u);
+  EXPECT_EQ(small.pushMany(batch + 3, 1), 1u);  // wraps round
+  EXPECT_EQ(small.popMany(got, 4), 2u);
+  EXPECT_EQ(got[0], 3);
+  EXPECT_EQ(got[1], 4);
+  EXPECT_TRUE(small.empty());
+
+  // One producer, one consumer, a queue far smaller than the stream: nothing lost or reordered.
+  platform::audio::SpscQueue<int> q(61);
+  constexpr int kCount = 200000;
+  std::thread producer([&q] {
+    for (int i = 0; i < kCount;)
+      if (q.push(i)) ++i;
+  });
+  int expected = 0;
+  bool inOrder = true;
+  while (expected < kCount) {
+    int buf[17];
+    const size_t n = q.popMany(buf, 17);
+    for (size_t k = 0; k < n; ++k) inOrder = inOrder && buf[k] == expected++;
+  }
+  producer.join();
+  EXPECT_TRUE(inOrder);
+}
+
+// Messages stamped with known clock times sound at their frames plus the fixed latency, within one
+// 64-frame step, however the render is split; a late one sounds at once; a reset drops what is
+// still waiting and silences what sounds.
+TEST_F(AudioTest, TimedMessagesSoundAtTheirFramesAcrossRenderSplitsAndResets) {
+  using platform::midi::SendTimeScope;
+  const int64_t latency = platform::synth::latencyFrames();
+  auto frameOf = [latency](double t) { return static_cast<int64_t>(std::llround(t * kRate)) + latency; };
+  for (double t : {0.05, 0.5, 1.0, 1.5}) {  // sent at once, stamped ahead (as the sequencer does)
+    SendTimeScope at([t] { return t; });
+    midiOutShortMsg(handle, hit(76));
+  }
+  std::vector<float> out = renderPieces({1000, 777, 31298});  // to 0.75 s, off the 64-frame steps
+  platform::virtualclock::advance(0.75);
+  {
+    SendTimeScope at([] { return 0.1; });  // its time has passed: at once
+    midiOutShortMsg(handle, hit(76));
+  }
+  platform::virtualclock::advance(0.5);
+  midiOutShortMsg(handle, hit(76));  // stamped "now", 1.25 s
+  const std::vector<float> rest = renderPieces({4097, kRate - 4097, kRate});
+  out.insert(out.end(), rest.begin(), rest.end());
+  const std::vector<int64_t> got = onsets(out);
+  const std::vector<int64_t> want = {frameOf(0.05), frameOf(0.5), 33075, frameOf(1.0), frameOf(1.25), frameOf(1.5)};
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_GE(got[i], want[i]) << i;
+    EXPECT_LT(got[i], want[i] + kStep + kAttack) << i;
+  }
+
+  // A reset drops the note stamped 0.3 s ahead and silences the held one at once.
+  platform::synth::useOfflineClock(platform::virtualclock::now());
+  midiOutShortMsg(handle, 0x13C0);    // organ on channel 0
+  midiOutShortMsg(handle, 0x643C90);  // a held note
+  {
+    SendTimeScope at([] { return platform::virtualclock::now() + 0.3; });
+    midiOutShortMsg(handle, hit(76));
+  }
+  const std::vector<float> before = renderPieces({kRate / 5});
+  EXPECT_GT(*std::max_element(before.begin(), before.end()), 0.01f);
+  platform::virtualclock::advance(0.2);
+  midiOutReset(handle);
+  const std::vector<float> after = renderPieces({kRate / 2, kRate / 2});
+  float tail = 0;
+  for (size_t i = static_cast<size_t>(kRate / 2) * 2; i < after.size(); ++i) tail = std::max(tail, std::fabs(after[i]));
+  EXPECT_LT(tail, 1e-3f);  // neither the held note nor the dropped one sounds
+}
+
+// The sequencer stamps each column with its due time, so a user-interface thread that is late
+// (here: stalled 20 ms every 10 columns) shifts no note in the sound.
+TEST_F(AudioTest, SequencerColumnsLandOnTheirGridDespiteAStalledInterface) {
+  using namespace Module1;
+  Form3* f3 = Form3::instance();
+  Form1* f1 = Form1::instance();
+  for (int i = 0; i < 5; ++i) platform::DoEvents();
+  midiOutClose(MidiOutHandle);
+  ASSERT_EQ(midiOutOpen(MidiOutHandle, 0), MMSYSERR_NOERROR);
+  Playing = 0;
+  StopRequest = 0;
+  LoopPlay = 0;
+  ShowPlayPosition = -1;
+  RecordingPlayback = 0;
+  f1->ClearNoteArrays();
+  VolumeArray.fill(127);
+  for (auto* h : f3->TrackHide) h->SetValue(0);
+  f3->Ch[0]->SetValue(0);
+  constexpr int kNotes = 40;
+  for (int c = 0; c < 2 * kNotes; c += 2) {
+    NoteArray.set(0, c, 60);
+    InstrumentArray.set(0, c, 128 + 76 - 35);  // the high woodblock
+  }
+  Tempo = 300;
+  // Every ten columns a handler run while the play waits holds the thread for 20 ms.
+  const double step = 0.138 * 100 / 300;
+  const double start = platform::virtualclock::now();
+  for (int k = 1; k < kNotes / 5; ++k)
+    platform::virtualclock::at(start + (10 * k + 1) * step - 0.002, [] { platform::virtualclock::advance(0.020); });
+  // The renderer follows the clock in 5 ms blocks, as the audio thread does.
+  std::vector<float> out;
+  const double total = 2 * kNotes * step + 1.0;
+  for (double t = 0.005; t < total; t += 0.005)
+    platform::virtualclock::at(start + t, [&out, t] {
+      const auto have = static_cast<int>(out.size() / 2);
+      const std::vector<float> part = renderPieces({static_cast<int>(t * kRate) - have});
+      out.insert(out.end(), part.begin(), part.end());
+    });
+  platform::synth::useOfflineClock(start);
+  f1->PlayAndStop_Click(0);
+  ASSERT_NEAR(StepSeconds, step, 0.002);
+  platform::virtualclock::advance(start + total - platform::virtualclock::now());
+  const std::vector<int64_t> got = onsets(out);
+  ASSERT_EQ(got.size(), static_cast<size_t>(kNotes));
+  double worst = 0;
+  for (size_t i = 1; i < got.size(); ++i)
+    worst = std::max(worst, std::fabs(static_cast<double>(got[i] - got[i - 1]) - 2 * StepSeconds * kRate));
+  EXPECT_LE(worst, kStep + 1);
+}
+
+// A drain that comes late loses nothing the ring can hold: the frames come out gapless, in order.
+TEST_F(AudioTest, CaptureWithASlowDrainDropsNothingWithinItsRing) {
+  struct Counter : platform::audio::Source {
+    void render(float* buf, int frames) override {
+      for (int i = 0; i < frames; ++i, ++n) buf[2 * i] = buf[2 * i + 1] = static_cast<float>(n % 65536) / 65536.0f;
+    }
+    uint64_t n = 0;
+  } counter;
+  platform::audio::addSource(&counter);
+  platform::audio::startCapture(0.5);
+  std::vector<float> captured;
+  for (int ms : {300, 40, 420, 5, 250}) {  // each under the ring's half second
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    platform::audio::drainCapture(captured);
+  }
+  platform::audio::stopCapture();
+  platform::audio::removeSource(&counter);
+  platform::audio::drainCapture(captured);
+  EXPECT_EQ(platform::audio::captureDroppedFrames(), 0u);
+  ASSERT_GT(captured.size(), static_cast<size_t>(kRate));
+  size_t gaps = 0;
+  for (size_t i = 2; i + 1 < captured.size(); i += 2) {
+    const float d = captured[i] - captured[i - 2];
+    if (std::fabs(d - 1.0f / 65536.0f) > 1e-7f && std::fabs(d + 1.0f - 1.0f / 65536.0f) > 1e-6f) ++gaps;
+    if (captured[i] != captured[i + 1]) ++gaps;
+  }
+  // Only where the counter left the mix at the end may the sequence break.
+  EXPECT_LE(gaps, 2u);
+}
+
+}  // namespace
