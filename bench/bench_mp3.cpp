@@ -14,6 +14,7 @@
 #include <sndfile.h>
 #include <vector>
 
+#include "bench/BenchCommon.h"
 #include "platform/Audio.h"
 #include "platform/Lame.h"
 #include "platform/ProgramFolder.h"
@@ -56,11 +57,8 @@ bool writeWav(const QString& path) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QTemporaryDir dir;
-  platform::setSettingsFolder(dir.path());
-  platform::setProgramFolder(dir.path());
-  platform::installScriptedPrompts();
-  platform::audio::forceNullSink(true);
+  bench::Studio studio(bench::Studio::Clock::Real);
+  QTemporaryDir& dir = studio.dir;
   const QString wav = dir.filePath(QStringLiteral("bench.wav"));
   if (!writeWav(wav)) {
     std::fprintf(stderr, "bench_mp3: cannot write %s\n", qPrintable(wav));

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/BenchCommon.h"
 #include "core/Form1.h"
 #include "core/Module1.h"
 #include "frame/Form3.h"
@@ -16,33 +17,14 @@
 #include "platform/Prompts.h"
 #include "platform/Settings.h"
 
-namespace {
-double cpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-double wallSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
-  return v[i];
-}
-}  // namespace
+using bench::cpuSeconds;
+using bench::percentile;
+using bench::wallSeconds;
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QTemporaryDir dir;
-  platform::setSettingsFolder(dir.path());
-  platform::setProgramFolder(dir.path());
-  platform::installScriptedPrompts();
-  platform::virtualclock::enable(false);
+  bench::Studio studio(bench::Studio::Clock::Real);
   platform::midi::ScriptedDevices& dev = platform::midi::installScripted({QStringLiteral("Synth")});
 
   Form3::instance();

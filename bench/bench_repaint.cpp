@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/BenchCommon.h"
 #include "core/Form1.h"
 #include "core/Module1.h"
 #include "platform/Audio.h"
@@ -21,12 +22,7 @@
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QTemporaryDir dir;
-  platform::setSettingsFolder(dir.path());
-  platform::setProgramFolder(dir.path());
-  platform::installScriptedPrompts();
-  platform::audio::forceNullSink(true);
-  platform::virtualclock::enable(true);
+  bench::Studio studio(bench::Studio::Clock::Virtual);
 
   Form1* f = Form1::instance();
   if (!f) return 1;

@@ -5,16 +5,11 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/BenchCommon.h"
 #include "core/FileHelpers.h"
 #include "core/mStopWatch.h"
 
-namespace {
-double cpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-}  // namespace
+using bench::cpuSeconds;
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
