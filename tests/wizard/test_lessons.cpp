@@ -481,6 +481,9 @@ TEST_F(LessonTest, RecordingLessonSetsUpTheRecorderAndRecordsBothSources) {
   clickStep(WizLessons::Recording, 5);
   EXPECT_TRUE(trace.contains(QStringLiteral("save capture ") + tempPath(QStringLiteral("score.wav"))))
       << trace.join(QLatin1Char('|')).toStdString();
+  // Step 2 turned on encoding with the WAV file's deletion: the recording ends as an MP3 file.
+  EXPECT_TRUE(QFileInfo::exists(tempPath(QStringLiteral("score.mp3"))));
+  EXPECT_FALSE(QFileInfo::exists(tempPath(QStringLiteral("score.wav"))));
 
   QFile::remove(media(QStringLiteral("333.mid")));
   const std::vector<int16_t> score = column(2, 0, 40);
@@ -489,6 +492,15 @@ TEST_F(LessonTest, RecordingLessonSetsUpTheRecorderAndRecordsBothSources) {
   EXPECT_TRUE(QFileInfo::exists(media(QStringLiteral("333.mid"))));
   EXPECT_TRUE(r->Optsourcemid->Value());
   EXPECT_EQ(column(2, 0, 40), score);
+  // The sample plays its true length in real time: a one-bar file in its place keeps the test short.
+  {
+    const auto notes = Module1::NoteArray;
+    f1->ClearNoteArrays();
+    Module1::NoteArray.set(0, 0, 67);
+    f1->ScorePath = media(QStringLiteral("333.mid"));
+    ASSERT_TRUE(f1->MidiFile());
+    Module1::NoteArray = notes;
+  }
   prompts->fileAnswers.push_back({tempPath(QStringLiteral("file.wav")), 1});
   clickStep(WizLessons::Recording, 9);
   EXPECT_TRUE(trace.contains(QStringLiteral("save capture ") + tempPath(QStringLiteral("file.wav"))))
