@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <cmath>
+#include <memory>
 
 namespace platform {
 namespace {
@@ -78,19 +79,34 @@ QString readIni(const QString& path, const QString& section, const QString& key,
   return *found ? *v : def;
 }
 
+// One writer per file for the run, so a write does not parse the whole file again; it still
+// takes in what changed on disk meanwhile when it syncs.
+QHash<QString, std::shared_ptr<QSettings>>& writers() {
+  static QHash<QString, std::shared_ptr<QSettings>> w;
+  return w;
+}
+
 bool writeIni(const QString& path, const QString& section, const QString& key, const QString& value) {
   QDir().mkpath(QFileInfo(path).absolutePath());
-  bool ok = false;
-  {
-    QSettings s(path, QSettings::IniFormat);
-    s.beginGroup(section);
-    const QString k = storedKey(s, key);
-    s.setValue(k.isEmpty() ? key : k, value);
-    s.endGroup();
-    s.sync();
-    ok = s.status() == QSettings::NoError;
+  (void)parsed(path);  // the kept copy is current before this write
+  std::shared_ptr<QSettings>& w = writers()[path];
+  if (!w) w = std::make_shared<QSettings>(path, QSettings::IniFormat);
+  QSettings& s = *w;
+  s.beginGroup(section);
+  const QString k = storedKey(s, key);
+  s.setValue(k.isEmpty() ? key : k, value);
+  s.endGroup();
+  s.sync();
+  const bool ok = s.status() == QSettings::NoError;
+  auto it = cache().find(path);
+  if (ok && it != cache().end()) {
+    it->groups[section.toLower()][key.toLower()] = value;
+    const QFileInfo info(path);
+    it->modified = info.lastModified();
+    it->size = info.size();
+  } else {
+    cache().remove(path);
   }
-  cache().remove(path);
   return ok;
 }
 }  // namespace
@@ -103,6 +119,7 @@ QString settingsFolder() {
 void setSettingsFolder(const QString& folder) {
   folderOverride() = folder;
   cache().clear();
+  writers().clear();
 }
 
 int settingsFileParses() { return parses(); }

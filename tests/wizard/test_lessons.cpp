@@ -324,6 +324,11 @@ TEST_F(LessonTest, MidiLessonSavesAMidiFileAndPlaysOnlyMidiFiles) {
   EXPECT_EQ(prompts->count(platform::PromptRecord::OpenFile), 1);
   EXPECT_EQ(Record::instance()->Text6->Text(), tempPath(QStringLiteral("tune.mid")));
 
+  // The saved sample plays its true length in real time: a one-bar file keeps the cases short.
+  f1->ClearNoteArrays();
+  Module1::NoteArray.set(0, 0, 67);
+  f1->ScorePath = tempPath(QStringLiteral("tune.mid"));
+  ASSERT_TRUE(f1->MidiFile());
   struct Case {
     const char* box;
     bool plays;
