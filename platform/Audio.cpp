@@ -54,6 +54,9 @@ struct State {
   std::atomic<bool> wake{false};
 
   std::atomic<uint64_t> frames{0};
+  // While the null sink is paused: the steady-clock nanoseconds and the frame count it paused at.
+  std::atomic<int64_t> pausedAt{0};
+  std::atomic<uint64_t> pausedFrames{0};
 
   std::atomic<bool> capturing{false};
   SpscQueue<float> ring;  // interleaved samples
@@ -124,6 +127,18 @@ int paCallback(const void*, void* output, unsigned long frameCount, const PaStre
   return paContinue;
 }
 
+// Tells every source that the stream stood still for `frames` frames. Runs on the audio thread.
+void skipAll(State& s, int64_t frames) {
+  s.epoch.fetch_add(1);
+  for (std::atomic<Source*>& slot : s.slots)
+    if (Source* src = slot.load()) src->skip(frames);
+  s.epoch.fetch_add(1);
+}
+
+int64_t steadyNanos(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
 // The null sink: renders block after block at the stream rate and throws the sound away.
 void nullLoop() {
   State& s = st();
@@ -132,6 +147,31 @@ void nullLoop() {
   clock::time_point base = clock::now();
   uint64_t blocks = 0;
   while (!s.stopRequested.load()) {
+    const bool pause = !s.capturing.load(std::memory_order_acquire) && allSourcesIdle(s);
+    if (pause && blocks > 0) {
+      // Nothing sounds and nothing records: sleep until a message (or a capture) comes, then go
+      // on from then, the sources' frame counts moved on by the time that passed.
+      const clock::time_point due =
+          base + std::chrono::nanoseconds(static_cast<int64_t>(blocks * kNullBlock * 1000000000ULL / kSampleRate));
+      s.pausedFrames.store(s.frames.load());
+      s.pausedAt.store(std::max<int64_t>(1, steadyNanos(due)));
+      {
+        std::unique_lock<std::mutex> lock(s.stopMutex);
+        s.stopCv.wait(lock, [&s] {
+          return s.stopRequested.load() || s.wake.exchange(false) || s.capturing.load(std::memory_order_acquire);
+        });
+      }
+      const clock::time_point now = clock::now();
+      const int64_t skipped = now > due ? std::chrono::duration_cast<std::chrono::nanoseconds>(now - due).count() *
+                                              kSampleRate / 1000000000LL
+                                        : 0;
+      skipAll(s, skipped);
+      s.frames.fetch_add(static_cast<uint64_t>(skipped));
+      s.pausedAt.store(0);
+      base = now;
+      blocks = 0;
+      continue;
+    }
     mix(buffer.data(), kNullBlock);
     ++blocks;
     clock::time_point next =
@@ -359,12 +399,24 @@ void removeSource(Source* source) {
   if (found) waitForMixPass(s);
 }
 
-uint64_t framesRendered() { return st().frames.load(); }
+uint64_t framesRendered() {
+  State& s = st();
+  const uint64_t frames = s.frames.load();
+  const int64_t pausedAt = s.pausedAt.load();
+  if (pausedAt == 0) return frames;
+  const int64_t since = steadyNanos(std::chrono::steady_clock::now()) - pausedAt;
+  const uint64_t standing = s.pausedFrames.load() + static_cast<uint64_t>(std::max<int64_t>(0, since) * kSampleRate / 1000000000LL);
+  return std::max(frames, standing);
+}
 
 void wake() {
   State& s = st();
   if (!s.nullThread.joinable()) return;
-  s.wake.store(true);
+  {
+    // Under the lock: a null sink about to pause sees the flag or gets the notification.
+    std::lock_guard<std::mutex> lock(s.stopMutex);
+    s.wake.store(true);
+  }
   s.stopCv.notify_all();
 }
 
@@ -376,6 +428,7 @@ void startCapture(double seconds) {
   s.ring.reset(static_cast<size_t>(secs * kSampleRate) * kChannels);
   s.dropped = 0;
   s.capturing.store(true, std::memory_order_release);
+  wake();  // a paused null sink renders again, so the capture gets every frame
 }
 
 void stopCapture() { st().capturing.store(false, std::memory_order_release); }

@@ -48,6 +48,8 @@ class SynthSource : public audio::Source {
  public:
   void render(float* interleavedStereo, int frames) override { renderTimed(interleavedStereo, frames); }
   bool idle() const override;
+  // The paused stream's time passes for the synthesizer too, so send times keep their frames.
+  void skip(int64_t frames) override;
 };
 
 double steadySeconds() {
@@ -94,6 +96,9 @@ State& st() {
 }
 
 bool SynthSource::idle() const { return st().idle.load(std::memory_order_relaxed) && st().queue.empty(); }
+void SynthSource::skip(int64_t frames) {
+  if (frames > 0) st().count.fetch_add(static_cast<uint64_t>(frames), std::memory_order_release);
+}
 
 // ---- the renderer ---------------------------------------------------------------------------
 
