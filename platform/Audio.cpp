@@ -183,11 +183,15 @@ void nullLoop() {
       next = base;
     }
     if (clock::now() >= next) continue;  // catching up after an idle sleep
-    // Nothing sounds: sleep longer and render the silence in one go after; a message wakes it.
-    clock::time_point until = next;
-    if (allSourcesIdle(s)) until += std::chrono::milliseconds(kIdleSleepMs);
     std::unique_lock<std::mutex> lock(s.stopMutex);
-    s.stopCv.wait_until(lock, until, [&s] { return s.stopRequested.load() || s.wake.exchange(false); });
+    // Nothing sounds (a capture runs): sleep longer and render the silence in one go after; a
+    // message cuts the sleep short.
+    if (allSourcesIdle(s))
+      s.stopCv.wait_until(lock, next + std::chrono::milliseconds(kIdleSleepMs),
+                          [&s] { return s.stopRequested.load() || s.wake.exchange(false); });
+    // A wake never renders a block before its time: the stream would run ahead of the clock, and
+    // the send times mapped through it would shift when it fell back.
+    s.stopCv.wait_until(lock, next, [&s] { return s.stopRequested.load(); });
   }
 }
 
