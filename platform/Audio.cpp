@@ -22,7 +22,7 @@
 namespace platform::audio {
 namespace {
 
-constexpr int kNullBlock = 256;     // frames per render call of the null sink
+constexpr int kNullBlock = 512;     // frames per render call of the null sink
 constexpr int kLowLatencyBlock = 256;  // the device's buffer when it takes a low latency
 constexpr int kMiddleBlock = 512;      // a bridge that stalls on the shortest often takes this
 constexpr int kFallbackBlock = 1024;   // at least this with the device's own buffer
