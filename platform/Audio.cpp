@@ -33,6 +33,9 @@ struct State {
   // The audio thread reads the slots without a lock; epoch is odd while it mixes, so a remover
   // can wait for the one pass that may still hold its source.
   std::array<std::atomic<Source*>, kMaxSources> slots{};
+  // Steady-clock nanoseconds each slot's source joined: a paused null sink's time passes for a
+  // source only from then.
+  std::array<std::atomic<int64_t>, kMaxSources> joinedAt{};
   std::atomic<uint64_t> epoch{0};
   std::vector<float> scratch = std::vector<float>(static_cast<size_t>(kMaxBlock) * kChannels);
 
@@ -57,6 +60,7 @@ struct State {
   // While the null sink is paused: the steady-clock nanoseconds and the frame count it paused at.
   std::atomic<int64_t> pausedAt{0};
   std::atomic<uint64_t> pausedFrames{0};
+  std::atomic<int64_t> captureStartedAt{0};  // steady-clock nanoseconds of the last startCapture
 
   std::atomic<bool> capturing{false};
   SpscQueue<float> ring;  // interleaved samples
@@ -127,16 +131,19 @@ int paCallback(const void*, void* output, unsigned long frameCount, const PaStre
   return paContinue;
 }
 
-// Tells every source that the stream stood still for `frames` frames. Runs on the audio thread.
-void skipAll(State& s, int64_t frames) {
-  s.epoch.fetch_add(1);
-  for (std::atomic<Source*>& slot : s.slots)
-    if (Source* src = slot.load()) src->skip(frames);
-  s.epoch.fetch_add(1);
-}
-
 int64_t steadyNanos(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+// Tells every source how long the stream stood still, from `from` (or its joining, when later) to
+// `to`, in steady-clock nanoseconds. Returns the frames from `from`. Runs on the audio thread.
+int64_t skipAll(State& s, int64_t from, int64_t to) {
+  auto framesOf = [](int64_t ns) { return ns > 0 ? ns * kSampleRate / 1000000000LL : 0; };
+  s.epoch.fetch_add(1);
+  for (size_t i = 0; i < s.slots.size(); ++i)
+    if (Source* src = s.slots[i].load()) src->skip(framesOf(to - std::max(from, s.joinedAt[i].load())));
+  s.epoch.fetch_add(1);
+  return framesOf(to - from);
 }
 
 // The null sink: renders block after block at the stream rate and throws the sound away.
@@ -161,14 +168,17 @@ void nullLoop() {
           return s.stopRequested.load() || s.wake.exchange(false) || s.capturing.load(std::memory_order_acquire);
         });
       }
-      const clock::time_point now = clock::now();
-      const int64_t skipped = now > due ? std::chrono::duration_cast<std::chrono::nanoseconds>(now - due).count() *
-                                              kSampleRate / 1000000000LL
-                                        : 0;
-      skipAll(s, skipped);
+      // A capture that woke it gets its silence from the moment it started, however late the
+      // thread runs: only the time before is skipped, the rest is rendered in one go.
+      clock::time_point resume = clock::now();
+      if (s.capturing.load(std::memory_order_acquire)) {
+        const clock::time_point started{std::chrono::nanoseconds(s.captureStartedAt.load())};
+        resume = std::max(due, std::min(resume, started));
+      }
+      const int64_t skipped = skipAll(s, steadyNanos(due), steadyNanos(resume));
       s.frames.fetch_add(static_cast<uint64_t>(skipped));
       s.pausedAt.store(0);
-      base = now;
+      base = resume;
       blocks = 0;
       continue;
     }
@@ -382,10 +392,11 @@ bool addSource(Source* source) {
   if (source) {
     for (auto& slot : s.slots)
       if (slot.load() == source) added = true;
-    for (auto& slot : s.slots) {
-      if (added) break;
+    for (size_t i = 0; i < s.slots.size() && !added; ++i) {
+      if (s.slots[i].load()) continue;
+      s.joinedAt[i].store(steadyNanos(std::chrono::steady_clock::now()));
       Source* expected = nullptr;
-      added = slot.compare_exchange_strong(expected, source);
+      added = s.slots[i].compare_exchange_strong(expected, source);
     }
   }
   start();
@@ -431,6 +442,7 @@ void startCapture(double seconds) {
   waitForMixPass(s);  // the audio thread is out of the ring before it is replaced
   s.ring.reset(static_cast<size_t>(secs * kSampleRate) * kChannels);
   s.dropped = 0;
+  s.captureStartedAt.store(steadyNanos(std::chrono::steady_clock::now()));
   s.capturing.store(true, std::memory_order_release);
   wake();  // a paused null sink renders again, so the capture gets every frame
 }
