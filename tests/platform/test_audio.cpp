@@ -259,6 +259,29 @@ TEST_F(AudioTest, PausedStreamKeepsTimeForTheNextNoteAndACaptureKeepsItsLength) 
   EXPECT_NEAR(static_cast<double>(got[0]), platform::synth::latencyFrames(), 0.012 * kRate);
 }
 
+// Every message wakes the stream; a wake must not render ahead of the clock, or the frames the
+// send times map to would move when the stream fell back.
+TEST_F(AudioTest, WakesNeverRunTheStreamAheadOfTheClock) {
+  struct Tone : platform::audio::Source {
+    void render(float* buf, int frames) override { std::fill(buf, buf + 2 * frames, 0.1f); }
+  } tone;
+  platform::audio::addSource(&tone);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto t0 = std::chrono::steady_clock::now();
+  const uint64_t f0 = platform::audio::framesRendered();
+  uint64_t worstAhead = 0;
+  for (int i = 0; i < 300; ++i) {  // a burst of messages, as a chord or a fast run sends
+    platform::audio::wake();
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto due = static_cast<uint64_t>(elapsed * kRate);
+    const uint64_t done = platform::audio::framesRendered() - f0;
+    if (done > due) worstAhead = std::max(worstAhead, done - due);
+  }
+  platform::audio::removeSource(&tone);
+  EXPECT_LE(worstAhead, static_cast<uint64_t>(2 * platform::audio::blockFrames()));
+}
+
 // A drain that comes late loses nothing the ring can hold: the frames come out gapless, in order.
 TEST_F(AudioTest, CaptureWithASlowDrainDropsNothingWithinItsRing) {
   struct Counter : platform::audio::Source {
