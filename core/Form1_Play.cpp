@@ -10,6 +10,8 @@
 #include "recorder/Record.h"
 #include "wizard/Wiz.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -268,7 +270,21 @@ void Form1::ReleaseLastNotes() {
 }
 
 void Form1::WaitForColumn() {
-  const double left = PlayDue - mStopWatch::WatchElapsed(WatchIndex);
+  double left = PlayDue - mStopWatch::WatchElapsed(WatchIndex);
+  // The built-in synthesizer's messages carry their due time, so the wait need not be exact to
+  // the microsecond: block in the event loop until about then instead of polling it, and let the
+  // precise wait take only the last fraction of a millisecond.
+  if (left > 0.002 && !platform::virtualclock::enabled() && platform::midi::sendsTimed(MidiOutHandle)) {
+    platform::PumpScope pumping;
+    QEventLoop loop;
+    QTimer due;
+    due.setSingleShot(true);
+    due.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&due, &QTimer::timeout, &loop, &QEventLoop::quit);
+    due.start(static_cast<int>(std::floor(left * 1000.0)));
+    loop.exec();
+    left = PlayDue - mStopWatch::WatchElapsed(WatchIndex);
+  }
   if (left > 0) WaitStep(WatchIndex, static_cast<float>(left));
 }
 

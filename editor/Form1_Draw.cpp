@@ -340,7 +340,7 @@ void Form1::GetColumn(int16_t column) {
 void Form1::PutColumn(int16_t column) {
   QImage& tablet = MusicBox->Image();
   platform::CopyImageBlock(SwapScreen, 0, 0, tablet, column * kColumnWidth, 0, 13, tablet.height());
-  MusicBox->update();
+  MusicBox->update(column * kColumnWidth, 0, 13, tablet.height());
 }
 
 void Form1::DrawPlayCursor(int16_t column) {
@@ -349,5 +349,5 @@ void Form1::DrawPlayCursor(int16_t column) {
   const int x = column * kColumnWidth;
   r.fillRect(x, 0, x + 3, r.height() - 1, pix(kPlayCursor));
   MusicBox->FillStyle = 1;
-  MusicBox->update();
+  MusicBox->update(x, 0, 4, img.height());
 }

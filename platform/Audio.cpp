@@ -22,7 +22,7 @@
 namespace platform::audio {
 namespace {
 
-constexpr int kNullBlock = 256;     // frames per render call of the null sink
+constexpr int kNullBlock = 512;     // frames per render call of the null sink
 constexpr int kLowLatencyBlock = 256;  // the device's buffer when it takes a low latency
 constexpr int kMiddleBlock = 512;      // a bridge that stalls on the shortest often takes this
 constexpr int kFallbackBlock = 1024;   // at least this with the device's own buffer
@@ -33,6 +33,9 @@ struct State {
   // The audio thread reads the slots without a lock; epoch is odd while it mixes, so a remover
   // can wait for the one pass that may still hold its source.
   std::array<std::atomic<Source*>, kMaxSources> slots{};
+  // Steady-clock nanoseconds each slot's source joined: a paused null sink's time passes for a
+  // source only from then.
+  std::array<std::atomic<int64_t>, kMaxSources> joinedAt{};
   std::atomic<uint64_t> epoch{0};
   std::vector<float> scratch = std::vector<float>(static_cast<size_t>(kMaxBlock) * kChannels);
 
@@ -54,6 +57,10 @@ struct State {
   std::atomic<bool> wake{false};
 
   std::atomic<uint64_t> frames{0};
+  // While the null sink is paused: the steady-clock nanoseconds and the frame count it paused at.
+  std::atomic<int64_t> pausedAt{0};
+  std::atomic<uint64_t> pausedFrames{0};
+  std::atomic<int64_t> captureStartedAt{0};  // steady-clock nanoseconds of the last startCapture
 
   std::atomic<bool> capturing{false};
   SpscQueue<float> ring;  // interleaved samples
@@ -124,6 +131,21 @@ int paCallback(const void*, void* output, unsigned long frameCount, const PaStre
   return paContinue;
 }
 
+int64_t steadyNanos(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+// Tells every source how long the stream stood still, from `from` (or its joining, when later) to
+// `to`, in steady-clock nanoseconds. Returns the frames from `from`. Runs on the audio thread.
+int64_t skipAll(State& s, int64_t from, int64_t to) {
+  auto framesOf = [](int64_t ns) { return ns > 0 ? ns * kSampleRate / 1000000000LL : 0; };
+  s.epoch.fetch_add(1);
+  for (size_t i = 0; i < s.slots.size(); ++i)
+    if (Source* src = s.slots[i].load()) src->skip(framesOf(to - std::max(from, s.joinedAt[i].load())));
+  s.epoch.fetch_add(1);
+  return framesOf(to - from);
+}
+
 // The null sink: renders block after block at the stream rate and throws the sound away.
 void nullLoop() {
   State& s = st();
@@ -132,6 +154,34 @@ void nullLoop() {
   clock::time_point base = clock::now();
   uint64_t blocks = 0;
   while (!s.stopRequested.load()) {
+    const bool pause = !s.capturing.load(std::memory_order_acquire) && allSourcesIdle(s);
+    if (pause && blocks > 0) {
+      // Nothing sounds and nothing records: sleep until a message (or a capture) comes, then go
+      // on from then, the sources' frame counts moved on by the time that passed.
+      const clock::time_point due =
+          base + std::chrono::nanoseconds(static_cast<int64_t>(blocks * kNullBlock * 1000000000ULL / kSampleRate));
+      s.pausedFrames.store(s.frames.load());
+      s.pausedAt.store(std::max<int64_t>(1, steadyNanos(due)));
+      {
+        std::unique_lock<std::mutex> lock(s.stopMutex);
+        s.stopCv.wait(lock, [&s] {
+          return s.stopRequested.load() || s.wake.exchange(false) || s.capturing.load(std::memory_order_acquire);
+        });
+      }
+      // A capture that woke it gets its silence from the moment it started, however late the
+      // thread runs: only the time before is skipped, the rest is rendered in one go.
+      clock::time_point resume = clock::now();
+      if (s.capturing.load(std::memory_order_acquire)) {
+        const clock::time_point started{std::chrono::nanoseconds(s.captureStartedAt.load())};
+        resume = std::max(due, std::min(resume, started));
+      }
+      const int64_t skipped = skipAll(s, steadyNanos(due), steadyNanos(resume));
+      s.frames.fetch_add(static_cast<uint64_t>(skipped));
+      s.pausedAt.store(0);
+      base = resume;
+      blocks = 0;
+      continue;
+    }
     mix(buffer.data(), kNullBlock);
     ++blocks;
     clock::time_point next =
@@ -143,11 +193,15 @@ void nullLoop() {
       next = base;
     }
     if (clock::now() >= next) continue;  // catching up after an idle sleep
-    // Nothing sounds: sleep longer and render the silence in one go after; a message wakes it.
-    clock::time_point until = next;
-    if (allSourcesIdle(s)) until += std::chrono::milliseconds(kIdleSleepMs);
     std::unique_lock<std::mutex> lock(s.stopMutex);
-    s.stopCv.wait_until(lock, until, [&s] { return s.stopRequested.load() || s.wake.exchange(false); });
+    // Nothing sounds (a capture runs): sleep longer and render the silence in one go after; a
+    // message cuts the sleep short.
+    if (allSourcesIdle(s))
+      s.stopCv.wait_until(lock, next + std::chrono::milliseconds(kIdleSleepMs),
+                          [&s] { return s.stopRequested.load() || s.wake.exchange(false); });
+    // A wake never renders a block before its time: the stream would run ahead of the clock, and
+    // the send times mapped through it would shift when it fell back.
+    s.stopCv.wait_until(lock, next, [&s] { return s.stopRequested.load(); });
   }
 }
 
@@ -338,10 +392,11 @@ bool addSource(Source* source) {
   if (source) {
     for (auto& slot : s.slots)
       if (slot.load() == source) added = true;
-    for (auto& slot : s.slots) {
-      if (added) break;
+    for (size_t i = 0; i < s.slots.size() && !added; ++i) {
+      if (s.slots[i].load()) continue;
+      s.joinedAt[i].store(steadyNanos(std::chrono::steady_clock::now()));
       Source* expected = nullptr;
-      added = slot.compare_exchange_strong(expected, source);
+      added = s.slots[i].compare_exchange_strong(expected, source);
     }
   }
   start();
@@ -359,12 +414,24 @@ void removeSource(Source* source) {
   if (found) waitForMixPass(s);
 }
 
-uint64_t framesRendered() { return st().frames.load(); }
+uint64_t framesRendered() {
+  State& s = st();
+  const uint64_t frames = s.frames.load();
+  const int64_t pausedAt = s.pausedAt.load();
+  if (pausedAt == 0) return frames;
+  const int64_t since = steadyNanos(std::chrono::steady_clock::now()) - pausedAt;
+  const uint64_t standing = s.pausedFrames.load() + static_cast<uint64_t>(std::max<int64_t>(0, since) * kSampleRate / 1000000000LL);
+  return std::max(frames, standing);
+}
 
 void wake() {
   State& s = st();
   if (!s.nullThread.joinable()) return;
-  s.wake.store(true);
+  {
+    // Under the lock: a null sink about to pause sees the flag or gets the notification.
+    std::lock_guard<std::mutex> lock(s.stopMutex);
+    s.wake.store(true);
+  }
   s.stopCv.notify_all();
 }
 
@@ -375,7 +442,9 @@ void startCapture(double seconds) {
   waitForMixPass(s);  // the audio thread is out of the ring before it is replaced
   s.ring.reset(static_cast<size_t>(secs * kSampleRate) * kChannels);
   s.dropped = 0;
+  s.captureStartedAt.store(steadyNanos(std::chrono::steady_clock::now()));
   s.capturing.store(true, std::memory_order_release);
+  wake();  // a paused null sink renders again, so the capture gets every frame
 }
 
 void stopCapture() { st().capturing.store(false, std::memory_order_release); }

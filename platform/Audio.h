@@ -90,6 +90,9 @@ class Source {
   // True while it would render only silence; when every source is idle the null sink wakes less
   // often (a capture still gets every frame). Called on the audio thread.
   virtual bool idle() const { return false; }
+  // The null sink paused for `frames` frames while every source was idle and nothing captured;
+  // a source that counts its frames moves on by that many. Called on the audio thread.
+  virtual void skip(int64_t frames) { (void)frames; }
 };
 
 // Adding starts the stream when it is not running. After removeSource() returns, the audio thread
@@ -111,9 +114,11 @@ void forceNullSink(bool on);
 void shutdown();
 
 // Something is about to sound: an idle stream renders again at once (user-interface thread).
+// While every source is idle and no capture runs, the null sink renders nothing and sleeps
+// until woken (or a capture starts).
 void wake();
 
-// Frames rendered since the stream started.
+// Frames rendered since the stream started, counting the time a paused null sink stood still.
 uint64_t framesRendered();
 // The most frames one render call of the running stream asks for (the device's buffer, or the
 // null sink's block); what a sender must allow for so a time-stamped message is not late.

@@ -654,10 +654,10 @@ int PictureBox::TextHeight(const QString& text) const {
 }
 
 void PictureBox::paintEvent(QPaintEvent* e) {
-  (void)e;
   QPainter p(this);
   syncSize();
-  p.drawImage(0, 0, image_);
+  // Only what needs it: the play cursor repaints a strip many times a second.
+  p.drawImage(e->rect(), image_, e->rect());
   Handler h = Paint;
   if (h) h();
 }

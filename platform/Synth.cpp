@@ -28,6 +28,10 @@ constexpr size_t kQueueCapacity = 16384;
 constexpr size_t kPendingCapacity = 8192;
 // Reverb and chorus ring on after the last voice ends; rendering stops only after this.
 constexpr uint64_t kTailFrames = static_cast<uint64_t>(audio::kSampleRate) * 3;
+// ... or sooner, once the tail has stayed below half a 16-bit step for this long: inaudible, and
+// lost in any saved recording.
+constexpr float kSilentLevel = 1.0f / 65536.0f;
+constexpr uint64_t kSilentFrames = 4096;
 
 // How long render calls may come later than the frame mapping expects before it follows them: a
 // loaded machine's late wake-ups and an idle null sink's catch-up are shorter; a stream that lost
@@ -48,6 +52,8 @@ class SynthSource : public audio::Source {
  public:
   void render(float* interleavedStereo, int frames) override { renderTimed(interleavedStereo, frames); }
   bool idle() const override;
+  // The paused stream's time passes for the synthesizer too, so send times keep their frames.
+  void skip(int64_t frames) override;
 };
 
 double steadySeconds() {
@@ -76,7 +82,8 @@ struct State {
   // The renderer's side (the audio thread, or render() while the synthesizer is out of the mix).
   std::atomic<uint64_t> count{0};  // frames asked for since joining the stream
   uint64_t rendered = 0;           // frames FluidSynth really rendered: its 64-frame grid
-  uint64_t quietFrames = kTailFrames;
+  uint64_t quietFrames = kTailFrames;  // rendered with no voice sounding
+  uint64_t silentFrames = 0;            // of those, rendered below kSilentLevel
   std::atomic<bool> idle{true};
   std::array<Event, kPendingCapacity> pending{};
   size_t pendingCount = 0;
@@ -94,6 +101,9 @@ State& st() {
 }
 
 bool SynthSource::idle() const { return st().idle.load(std::memory_order_relaxed) && st().queue.empty(); }
+void SynthSource::skip(int64_t frames) {
+  if (frames > 0) st().count.fetch_add(static_cast<uint64_t>(frames), std::memory_order_release);
+}
 
 // ---- the renderer ---------------------------------------------------------------------------
 
@@ -116,6 +126,7 @@ void apply(State& s, const Event& e) {
       break;
   }
   s.quietFrames = 0;
+  s.silentFrames = 0;
 }
 
 void silence(State& s) {
@@ -124,6 +135,7 @@ void silence(State& s) {
     fluid_synth_cc(s.synth, ch, 123, 0);
   }
   s.quietFrames = 0;
+  s.silentFrames = 0;
 }
 
 // Applies the waiting messages due by `frame`, in their order.
@@ -161,6 +173,9 @@ void takeQueued(State& s) {
     }
   }
 }
+
+// No voice sounds and the effects' tail has died away.
+bool quiet(const State& s) { return s.quietFrames >= kTailFrames || s.silentFrames >= kSilentFrames; }
 
 void renderSynth(State& s, float* out, int frames) {
   if (frames <= 0) return;
@@ -208,15 +223,22 @@ void renderTimed(float* out, int frames) {
       }
     }
     const int n = static_cast<int>(stop - pos);
-    const bool quiet = s.quietFrames >= kTailFrames;
-    if (!quiet) {
-      renderSynth(s, out + (pos - start) * 2, n);
-      if (fluid_synth_get_active_voice_count(s.synth) == 0) s.quietFrames += static_cast<uint64_t>(n);
-      else s.quietFrames = 0;
+    if (!quiet(s)) {
+      float* block = out + (pos - start) * 2;
+      renderSynth(s, block, n);
+      if (fluid_synth_get_active_voice_count(s.synth) == 0) {
+        s.quietFrames += static_cast<uint64_t>(n);
+        float peak = 0;
+        for (int i = 0; i < 2 * n; ++i) peak = std::max(peak, std::fabs(block[i]));
+        s.silentFrames = peak < kSilentLevel ? s.silentFrames + static_cast<uint64_t>(n) : 0;
+      } else {
+        s.quietFrames = 0;
+        s.silentFrames = 0;
+      }
     }
     pos = stop;
   }
-  s.idle.store(s.quietFrames >= kTailFrames && s.pendingCount == 0, std::memory_order_relaxed);
+  s.idle.store(quiet(s) && s.pendingCount == 0, std::memory_order_relaxed);
   s.count.store(end, std::memory_order_release);
 }
 

@@ -199,6 +199,89 @@ TEST_F(AudioTest, SequencerColumnsLandOnTheirGridDespiteAStalledInterface) {
   EXPECT_LE(worst, kStep + 1);
 }
 
+// Once a hit has died away the synthesizer stops rendering, well before the three seconds it
+// allows a long tail, and only when what it rendered last was below a 16-bit step.
+TEST_F(AudioTest, SynthesizerIdlesWhenTheTailHasDiedAway) {
+  midiOutShortMsg(handle, 0x13C0);    // organ on channel 0: its release and the reverb ring on
+  midiOutShortMsg(handle, 0x643C90);
+  renderPieces({kRate / 4});
+  midiOutShortMsg(handle, 0x003C80);
+  EXPECT_FALSE(platform::synth::idle());
+  std::vector<float> last;
+  int frames = 0;
+  while (!platform::synth::idle() && frames < 4 * kRate) {
+    last = renderPieces({1024});
+    frames += 1024;
+  }
+  EXPECT_TRUE(platform::synth::idle());
+  EXPECT_LT(frames, 2 * kRate);
+  float peak = 0;
+  for (float v : last) peak = std::max(peak, std::fabs(v));
+  EXPECT_LT(peak, 1.0f / 65536);
+  // Idle, it writes silence and stays idle; a new message brings it back.
+  const std::vector<float> idleOut = renderPieces({4096});
+  EXPECT_TRUE(std::all_of(idleOut.begin(), idleOut.end(), [](float v) { return v == 0.0f; }));
+  EXPECT_TRUE(platform::synth::idle());
+  midiOutShortMsg(handle, hit(76));
+  const std::vector<float> again = renderPieces({kRate / 10});
+  EXPECT_EQ(onsets(again).size(), 1u);
+}
+
+// With nothing sounding and nothing recording, the null sink stands still, yet its frame count
+// keeps the clock: a note sent after the pause sounds within the latency, and a capture started
+// during it gets every frame of silence, however long the synthesizer stays idle meanwhile.
+TEST_F(AudioTest, PausedStreamKeepsTimeForTheNextNoteAndACaptureKeepsItsLength) {
+  using clock = std::chrono::steady_clock;
+  platform::synth::useStreamClock();
+  ASSERT_TRUE(platform::audio::usingNullSink());
+  ASSERT_TRUE(platform::synth::idle());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const uint64_t still = platform::synth::streamFrames();
+  const uint64_t counted = platform::audio::framesRendered();
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  EXPECT_EQ(platform::synth::streamFrames(), still);  // not rendered while paused
+  EXPECT_NEAR(static_cast<double>(platform::audio::framesRendered() - counted), 0.35 * kRate, 0.05 * kRate);
+
+  const clock::time_point start = clock::now();
+  platform::audio::startCapture(10.0);
+  midiOutShortMsg(handle, hit(76));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the hit dies, the synthesizer idles
+  EXPECT_TRUE(platform::synth::idle());
+  platform::audio::stopCapture();
+  const double seconds = std::chrono::duration<double>(clock::now() - start).count();
+  std::vector<float> captured;
+  platform::audio::drainCapture(captured);
+  EXPECT_EQ(platform::audio::captureDroppedFrames(), 0u);
+  // The null sink renders an idle stretch in one go after a longer sleep: the end may lag a little.
+  EXPECT_NEAR(static_cast<double>(captured.size() / 2), seconds * kRate, 0.06 * kRate);
+  const std::vector<int64_t> got = onsets(captured);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(got[0]), platform::synth::latencyFrames(), 0.012 * kRate);
+}
+
+// Every message wakes the stream; a wake must not render ahead of the clock, or the frames the
+// send times map to would move when the stream fell back.
+TEST_F(AudioTest, WakesNeverRunTheStreamAheadOfTheClock) {
+  struct Tone : platform::audio::Source {
+    void render(float* buf, int frames) override { std::fill(buf, buf + 2 * frames, 0.1f); }
+  } tone;
+  platform::audio::addSource(&tone);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto t0 = std::chrono::steady_clock::now();
+  const uint64_t f0 = platform::audio::framesRendered();
+  uint64_t worstAhead = 0;
+  for (int i = 0; i < 300; ++i) {  // a burst of messages, as a chord or a fast run sends
+    platform::audio::wake();
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto due = static_cast<uint64_t>(elapsed * kRate);
+    const uint64_t done = platform::audio::framesRendered() - f0;
+    if (done > due) worstAhead = std::max(worstAhead, done - due);
+  }
+  platform::audio::removeSource(&tone);
+  EXPECT_LE(worstAhead, static_cast<uint64_t>(2 * platform::audio::blockFrames()));
+}
+
 // A drain that comes late loses nothing the ring can hold: the frames come out gapless, in order.
 TEST_F(AudioTest, CaptureWithASlowDrainDropsNothingWithinItsRing) {
   struct Counter : platform::audio::Source {
