@@ -20,6 +20,7 @@
 
 #include <fluidsynth.h>
 
+#include "bench/BenchCommon.h"
 #include "core/Form1.h"
 #include "core/Module1.h"
 #include "frame/Form3.h"
@@ -37,22 +38,9 @@ namespace {
 constexpr int kRate = platform::audio::kSampleRate;
 constexpr int kNotes = 150;
 
-double cpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-double wallSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
-  return v[i];
-}
+using bench::cpuSeconds;
+using bench::percentile;
+using bench::wallSeconds;
 
 // Frames where a hit starts: the level passes 0.02 after at least 1000 frames below it.
 std::vector<double> onsetSeconds(const std::vector<float>& stereo) {
@@ -131,12 +119,8 @@ std::vector<double> referenceRender(const QString& midiPath, const QString& soun
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QTemporaryDir dir;
-  platform::setSettingsFolder(dir.path());
-  platform::setProgramFolder(dir.path());
-  platform::installScriptedPrompts();
-  platform::virtualclock::enable(false);
-  platform::audio::forceNullSink(true);
+  bench::Studio studio(bench::Studio::Clock::Real);
+  QTemporaryDir& dir = studio.dir;
 
   Form3* f3 = Form3::instance();
   Form1* f1 = Form1::instance();
