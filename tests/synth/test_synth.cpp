@@ -298,27 +298,42 @@ TEST_F(SynthTest, MouseKeysAndPanicBar) {
 }
 
 TEST_F(SynthTest, KeyLayoutByScale) {
+  auto isBlack = [](int i) { return frmsynth::isBlackKey(i); };
   frmsynth* f = load();
   const auto& g = f->KeyGeom;
   EXPECT_FLOAT_EQ(g[43].left + g[43].width, 8325.0f);  // the load layout
+  // The keys end where keys of 345 x f and 210 x f twips (f = scale - 0.14), each black key 120
+  // twips right of the key before it, would end; the offset scales with the keys, so every white
+  // key shows alike (to within 5 %).
+  auto rightEdge = [&] { return g[43].left + g[43].width; };
+  auto whitesAlike = [&] {
+    const float full = g[5].left - g[4].left;
+    for (int w : {0, 2, 4, 7, 9, 11}) {
+      const int next = isBlack(w + 1) ? w + 2 : w + 1;
+      EXPECT_NEAR(g[next].left - g[w].left, full, full * 0.05f) << w;
+    }
+  };
   f->LayoutKeys(1.0f);
-  EXPECT_NEAR(g[0].width, 296.7, 0.01);
-  EXPECT_NEAR(g[1].width, 180.6, 0.01);
-  EXPECT_FLOAT_EQ(g[1].left, g[0].left + 120);
+  EXPECT_NEAR(rightEdge(), 7409.4, 0.1);
+  EXPECT_NEAR(g[1].width / g[0].width, 210.0 / 345, 1e-4);
+  EXPECT_NEAR(g[1].left - g[0].left, 120 * g[0].width / 345, 0.01);
   EXPECT_FLOAT_EQ(g[2].left, g[1].left + g[1].width - 15);
   EXPECT_FLOAT_EQ(g[1].top, -450);
   EXPECT_FLOAT_EQ(g[2].top, -15);
+  whitesAlike();
   f->LayoutKeys(2.0f);
-  EXPECT_FLOAT_EQ(g[3].left, g[2].left + 120);
+  EXPECT_NEAR(rightEdge(), 13949.4, 0.1);
   EXPECT_FLOAT_EQ(g[3].height, 1200);
+  whitesAlike();
+  const float wide = g[0].width;
   f->LayoutKeys(0.0f);  // negative widths keep the widths they had
-  EXPECT_NEAR(g[0].width, 345 * 1.86, 0.01);
+  EXPECT_FLOAT_EQ(g[0].width, wide);
   // Shown: the resize lays out by the window width and narrows black boxes to 210 twips.
   f->CmdKey[1]->SetBackColor(0xFF);
   f->Show();
   f->Move(f->Left(), f->Top(), 8325, f->Height());
   f->Form_Resize();
-  EXPECT_NEAR(g[0].width, 296.7, 0.01);
+  EXPECT_NEAR(rightEdge(), 7409.4, 0.1);
   EXPECT_FLOAT_EQ(f->BoxGeom[1].width, 210);
   EXPECT_EQ(f->OwnColor(1), 0);
 }
