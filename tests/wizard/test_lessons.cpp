@@ -22,6 +22,7 @@
 #include "platform/Windowing.h"
 #include "recorder/Record.h"
 #include "tests/testing.h"
+#include "tests/wizard/wizard_fixture.h"
 #include "wizard/MediaFiles.h"
 #include "recorder/modMultimedia.h"
 #include "wizard/Wiz.h"
@@ -40,15 +41,10 @@ void whenShown(std::function<void(W*)> fn, int tries = 5000) {
   });
 }
 
-class LessonTest : public StudioTest {
+class LessonTest : public WizardFixture {
  protected:
   void SetUp() override {
-    StudioTest::SetUp();
-    platform::midi::installScripted({QStringLiteral("Synth")});
-    f1 = Form1::instance();
-    for (int i = 0; i < 5; ++i) platform::DoEvents();
-    Module1::Playing = 0;
-    Module1::StopRequest = 0;
+    WizardFixture::SetUp();
     trace.clear();
     modMultimedia::CommandTrace = &trace;
     w = Wiz::instance();
@@ -57,9 +53,7 @@ class LessonTest : public StudioTest {
   }
   void TearDown() override {
     modMultimedia::CommandTrace = nullptr;
-    WizLessons::RestoreSteps();
-    platform::resetProgramEnding();
-    StudioTest::TearDown();
+    WizardFixture::TearDown();
   }
   // A user's click on step label k of the lesson.
   void clickStep(Lesson l, int16_t k) {
@@ -81,9 +75,6 @@ class LessonTest : public StudioTest {
     for (int c = from; c < from + count; ++c) v.push_back(Module1::NoteArray.get(track, c));
     return v;
   }
-  static QString media(const QString& name) { return platform::joinPath(Module1::MediaFolder(), name); }
-
-  Form1* f1 = nullptr;
   Wiz* w = nullptr;
   QStringList trace;  // the recorder's command strings
 };

@@ -15,6 +15,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "tests/testing.h"
+#include "tests/wizard/wizard_fixture.h"
 #include "wizard/MediaFiles.h"
 #include "wizard/Wiz.h"
 #include "wizard/frminfo.h"
@@ -90,22 +91,8 @@ QByteArray plainText(const Sample& s) {
 const char* const kWritten[] = {"101.sng", "102.sng", "103.sng", "104.sng",  "105.sng",  "201.sng",
                                 "202.sng", "203.sng", "104a.sng", "104b.sng", "333.mid", "301.sng"};
 
-class WizardTest : public StudioTest {
+class WizardTest : public WizardFixture {
  protected:
-  void SetUp() override {
-    StudioTest::SetUp();
-    platform::midi::installScripted({QStringLiteral("Synth")});
-    f1 = Form1::instance();
-    for (int i = 0; i < 5; ++i) platform::DoEvents();
-    Module1::Playing = 0;
-    Module1::StopRequest = 0;
-  }
-  void TearDown() override {
-    WizLessons::RestoreSteps();
-    StudioTest::TearDown();
-  }
-  static QString media(const QString& name) { return platform::joinPath(Module1::MediaFolder(), name); }
-
   // Once the tip window shows, notes the virtual time and its state, then runs `close` on it.
   void closeTipWhenShown(std::function<void(frminfo*)> close) {
     QTimer::singleShot(0, [this, close] {
@@ -121,7 +108,6 @@ class WizardTest : public StudioTest {
     });
   }
 
-  Form1* f1 = nullptr;
   double shownAt = -1;
   QString shownText;
   QPoint shownPos;
