@@ -126,6 +126,7 @@ class frmsynth : public platform::Form, public platform::DefaultInstance<frmsynt
   void Check10_Click();
   void Check2_Click();
   void Check8_Click();
+  void NoteTypeClicked(platform::CheckBox* box);
 
   // Metronome.
   void chkRunning_Click();

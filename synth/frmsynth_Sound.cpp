@@ -452,29 +452,17 @@ void frmsynth::Command5_Click() {
   if (isLoaded()) UpdateControls();
 }
 
-void frmsynth::Check10_Click() {
-  if (Check10->Value() == 1) {
-    Check2->SetValue(0);
-    Check8->SetValue(0);
-  }
+// The note-type boxes act as one group: a ticked box clears the other two.
+void frmsynth::NoteTypeClicked(platform::CheckBox* box) {
+  if (box->Value() == 1)
+    for (platform::CheckBox* other : {Check10, Check2, Check8})
+      if (other != box) other->SetValue(0);
   if (isVisible()) Picture3->setFocus();
 }
 
-void frmsynth::Check2_Click() {
-  if (Check2->Value() == 1) {
-    Check10->SetValue(0);
-    Check8->SetValue(0);
-  }
-  if (isVisible()) Picture3->setFocus();
-}
-
-void frmsynth::Check8_Click() {
-  if (Check8->Value() == 1) {
-    Check10->SetValue(0);
-    Check2->SetValue(0);
-  }
-  if (isVisible()) Picture3->setFocus();
-}
+void frmsynth::Check10_Click() { NoteTypeClicked(Check10); }
+void frmsynth::Check2_Click() { NoteTypeClicked(Check2); }
+void frmsynth::Check8_Click() { NoteTypeClicked(Check8); }
 
 void frmsynth::FillDeviceList() {
   // Filling selects nothing: only the stored device's selection below raises the device choice.
