@@ -23,32 +23,14 @@ QWidget* teal(QWidget* parent, const QString& name, int w, int h) {
 
 void Form1::createFrameControls() {
   resize(9315 / 15, 6525 / 15);
-  static const QSize gripSizes[8] = {{9, 25}, {8, 25}, {25, 7}, {25, 8}, {25, 25}, {25, 25}, {25, 25}, {25, 25}};
-  static const Qt::CursorShape gripCursors[8] = {Qt::SizeHorCursor,   Qt::SizeHorCursor,   Qt::SizeVerCursor,
-                                                 Qt::SizeVerCursor,   Qt::SizeFDiagCursor, Qt::SizeBDiagCursor,
-                                                 Qt::SizeBDiagCursor, Qt::SizeFDiagCursor};
+  Modwindow::CreateEdgesAndGrips(
+      this, Winedge, Resizer, [this](int16_t i, int b, int sh, float x, float y) { Winedge_MouseDown(i, b, sh, x, y); },
+      [this](int16_t i, int b, int sh, float x, float y) { Resizer_MouseDown(i, b, sh, x, y); },
+      [this](int16_t i, int b, int sh, float x, float y) { Resizer_MouseUp(i, b, sh, x, y); }, true);
   for (int i = 0; i < 8; ++i) {
     const auto idx = static_cast<size_t>(i);
-    Winedge[idx] = platform::NewImageBox(this, QStringLiteral("Winedge(%1)").arg(i), Skin::Edge3D(i));
-    Winedge[idx]->setToolTip(QStringLiteral("Move"));
-    Winedge[idx]->setCursor(Qt::SizeAllCursor);
-    Winedge[idx]->MouseDown = [this, i](int b, int s, float x, float y) {
-      Winedge_MouseDown(static_cast<int16_t>(i), b, s, x, y);
-    };
     Image2[idx] = platform::NewImageBox(this, QStringLiteral("Image2(%1)").arg(i), Skin::EdgeXP(i));
     Image2[idx]->hide();
-  }
-  for (int i = 0; i < 8; ++i) {
-    const auto idx = static_cast<size_t>(i);
-    auto* g = new platform::ImageBox(this);
-    g->setObjectName(QStringLiteral("Resizer(%1)").arg(i));
-    g->resize(gripSizes[i]);
-    g->setToolTip(QStringLiteral("Resize"));
-    g->setCursor(gripCursors[i]);
-    g->hide();
-    g->MouseDown = [this, i](int b, int s, float x, float y) { Resizer_MouseDown(static_cast<int16_t>(i), b, s, x, y); };
-    g->MouseUp = [this, i](int b, int s, float x, float y) { Resizer_MouseUp(static_cast<int16_t>(i), b, s, x, y); };
-    Resizer[idx] = g;
   }
 
   // The toolbar's flat grey, the same as its raised buttons'.

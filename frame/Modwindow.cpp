@@ -1,6 +1,7 @@
 #include "frame/Modwindow.h"
 
 #include "core/Module1.h"
+#include "frame/Skin.h"
 #include "platform/Controls.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
@@ -168,6 +169,38 @@ std::array<platform::ImageBox*, 8> CreateToolWindowGrips(QWidget* window) {
     grips[static_cast<size_t>(i)] = g;
   }
   return grips;
+}
+
+void CreateEdgesAndGrips(QWidget* window, std::array<platform::ImageBox*, 8>& edges,
+                         std::array<platform::ImageBox*, 8>& grips, const PieceHandler& edgeDown,
+                         const PieceHandler& gripDown, const PieceHandler& gripUp, bool tips, int plainEdge) {
+  static const QSize gripSizes[8] = {{9, 25}, {8, 25}, {25, 7}, {25, 8}, {25, 25}, {25, 25}, {25, 25}, {25, 25}};
+  static const Qt::CursorShape gripCursors[8] = {Qt::SizeHorCursor,   Qt::SizeHorCursor,   Qt::SizeVerCursor,
+                                                 Qt::SizeVerCursor,   Qt::SizeFDiagCursor, Qt::SizeBDiagCursor,
+                                                 Qt::SizeBDiagCursor, Qt::SizeFDiagCursor};
+  for (int i = 0; i < 8; ++i) {
+    const auto idx = static_cast<size_t>(i);
+    const auto index = static_cast<int16_t>(i);
+    platform::ImageBox* e = platform::NewImageBox(window, QStringLiteral("Winedge(%1)").arg(i), Skin::Edge3D(i));
+    if (tips) e->setToolTip(QStringLiteral("Move"));
+    if (i != plainEdge) e->setCursor(Qt::SizeAllCursor);
+    e->MouseDown = [edgeDown, index](int b, int sh, float x, float y) { edgeDown(index, b, sh, x, y); };
+    edges[idx] = e;
+  }
+  // The grips come after the edges, so they lie above them.
+  for (int i = 0; i < 8; ++i) {
+    const auto idx = static_cast<size_t>(i);
+    const auto index = static_cast<int16_t>(i);
+    auto* g = new platform::ImageBox(window);
+    g->setObjectName(QStringLiteral("Resizer(%1)").arg(i));
+    g->resize(gripSizes[i]);
+    if (tips) g->setToolTip(QStringLiteral("Resize"));
+    g->setCursor(gripCursors[i]);
+    g->hide();
+    g->MouseDown = [gripDown, index](int b, int sh, float x, float y) { gripDown(index, b, sh, x, y); };
+    g->MouseUp = [gripUp, index](int b, int sh, float x, float y) { gripUp(index, b, sh, x, y); };
+    grips[idx] = g;
+  }
 }
 
 void ToggleMaximize(QWidget* window) {

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -40,6 +41,15 @@ void ToggleMaximize(QWidget* window);
 // The eight grips "Resizer(0..7)" of a tool window, hidden, without pictures or handlers: only
 // the skin places them.
 std::array<platform::ImageBox*, 8> CreateToolWindowGrips(QWidget* window);
+
+// The eight edge images "Winedge(0..7)" (3-D pictures, the move cursor but on `plainEdge`) and
+// the eight hidden grips "Resizer(0..7)" with their resize cursors, of a window that resizes by
+// grips, handing presses and releases to the window's handlers (index, button, shift, x, y).
+// `tips` gives the edges "Move" and the grips "Resize".
+using PieceHandler = std::function<void(int16_t, int, int, float, float)>;
+void CreateEdgesAndGrips(QWidget* window, std::array<platform::ImageBox*, 8>& edges,
+                         std::array<platform::ImageBox*, 8>& grips, const PieceHandler& edgeDown,
+                         const PieceHandler& gripDown, const PieceHandler& gripUp, bool tips, int plainEdge = -1);
 
 // The geometry a grip drag gives a window of geometry g (pixels): nullopt when the move would
 // leave a negative width or height (the move is refused; the minimum still applies to g).

@@ -85,28 +85,10 @@ QImage keyboardBackground(QSize size) {
 }  // namespace
 
 void frmsynth::createTitleAndFrame() {
-  static const QSize gripSizes[8] = {{9, 25}, {8, 25}, {25, 7}, {25, 8}, {25, 25}, {25, 25}, {25, 25}, {25, 25}};
-  static const Qt::CursorShape gripCursors[8] = {Qt::SizeHorCursor,   Qt::SizeHorCursor,   Qt::SizeVerCursor,
-                                                 Qt::SizeVerCursor,   Qt::SizeFDiagCursor, Qt::SizeBDiagCursor,
-                                                 Qt::SizeBDiagCursor, Qt::SizeFDiagCursor};
-  for (int i = 0; i < 8; ++i) {
-    const auto idx = static_cast<size_t>(i);
-    Winedge[idx] = platform::NewImageBox(this, QStringLiteral("Winedge(%1)").arg(i), Skin::Edge3D(i));
-    if (i != 3) Winedge[idx]->setCursor(Qt::SizeAllCursor);
-    Winedge[idx]->MouseDown = [this, i](int b, int s, float x, float y) {
-      Winedge_MouseDown(static_cast<int16_t>(i), b, s, x, y);
-    };
-  }
-  for (int i = 0; i < 8; ++i) {
-    auto* g = new platform::ImageBox(this);
-    g->setObjectName(QStringLiteral("Resizer(%1)").arg(i));
-    g->resize(gripSizes[i]);
-    g->setCursor(gripCursors[i]);
-    g->hide();
-    g->MouseDown = [this, i](int b, int s, float x, float y) { Resizer_MouseDown(static_cast<int16_t>(i), b, s, x, y); };
-    g->MouseUp = [this, i](int b, int s, float x, float y) { Resizer_MouseUp(static_cast<int16_t>(i), b, s, x, y); };
-    Resizer[static_cast<size_t>(i)] = g;
-  }
+  Modwindow::CreateEdgesAndGrips(
+      this, Winedge, Resizer, [this](int16_t i, int b, int sh, float x, float y) { Winedge_MouseDown(i, b, sh, x, y); },
+      [this](int16_t i, int b, int sh, float x, float y) { Resizer_MouseDown(i, b, sh, x, y); },
+      [this](int16_t i, int b, int sh, float x, float y) { Resizer_MouseUp(i, b, sh, x, y); }, false, 3);
   Image22 = platform::NewImageBox(this, QStringLiteral("Image22"), Skin::TitleBackground(QSize(160, 17)));
   Image22->setGeometry(px(585), px(75), px(2400), px(255));
   Image22->setToolTip(QStringLiteral("Move"));
