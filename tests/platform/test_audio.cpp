@@ -238,9 +238,11 @@ TEST_F(AudioTest, PausedStreamKeepsTimeForTheNextNoteAndACaptureKeepsItsLength) 
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const uint64_t still = platform::synth::streamFrames();
   const uint64_t counted = platform::audio::framesRendered();
+  const clock::time_point before = clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  const double slept = std::chrono::duration<double>(clock::now() - before).count();  // more on a busy machine
   EXPECT_EQ(platform::synth::streamFrames(), still);  // not rendered while paused
-  EXPECT_NEAR(static_cast<double>(platform::audio::framesRendered() - counted), 0.35 * kRate, 0.05 * kRate);
+  EXPECT_NEAR(static_cast<double>(platform::audio::framesRendered() - counted), slept * kRate, 0.05 * kRate);
 
   const clock::time_point start = clock::now();
   platform::audio::startCapture(10.0);

@@ -238,9 +238,16 @@ QByteArray off(int key) { return QByteArray::fromHex("80") + char(key) + char(0)
 // Plays the open player from `fromMs` and returns the peak of what the mix carried meanwhile.
 float peakWhilePlaying(const QString& alias, int fromMs, int forMs) {
   mciSendString(QStringLiteral("set %1 time format ms").arg(alias));
-  platform::audio::startCapture(5.0);
+  platform::audio::startCapture(12.0);
   EXPECT_EQ(mciSendString(QStringLiteral("play %1 from %2").arg(alias).arg(fromMs)), 0u);
-  renderFor(static_cast<uint64_t>(forMs) * 441 / 10);
+  // On a loaded machine the decoder may start late: the player then waits for it, so render on
+  // until it has played the stretch (at most 10 s of stream).
+  for (int turn = 0; turn < 100; ++turn) {
+    renderFor(4410);
+    QString pos;
+    mciSendString(QStringLiteral("status %1 position").arg(alias), &pos);
+    if (pos.toInt() >= fromMs + forMs) break;
+  }
   platform::audio::stopCapture();
   std::vector<float> captured;
   platform::audio::drainCapture(captured);
