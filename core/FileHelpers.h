@@ -12,8 +12,6 @@ struct ErrorInfo {
   QString Description;
   QString Source;
   bool failed() const { return Number != 0; }
-  // Same as failed(); kept for older callers, write failed() in new code.
-  explicit operator bool() const { return failed(); }
 };
 
 // Returns once stopwatch i has advanced by s seconds since the call, pumping events meanwhile.

@@ -149,7 +149,7 @@ bool Record::StartEncoding(const QString& wavPath) {
     if (Gone()) return false;
     if (answer == vbYes) {
       Modwindow::SetTopmost(this, -1);
-      if (Module1::DestroyFile(mp3).Number != 0) {
+      if (Module1::DestroyFile(mp3).failed()) {
         if (!Gone()) SetStatus(QStringLiteral("Encoding Cancelled ") + mp3);
         return false;
       }
@@ -177,7 +177,7 @@ bool Record::StartEncoding(const QString& wavPath) {
       mp3 = chosen;
       // The dialog asked before replacing; a confirmed file is replaced.
       if (QFileInfo::exists(mp3)) {
-        if (Module1::DestroyFile(mp3).Number != 0) {
+        if (Module1::DestroyFile(mp3).failed()) {
           if (!Gone()) SetStatus(QStringLiteral("Encoding Cancelled ") + mp3);
           return false;
         }

@@ -31,7 +31,7 @@ void writeIfMissing(const QString& folder, const QString& resource, const QStrin
   if (bytes.isEmpty()) return;  // no such sample: no file
   const bool wasThere = QFileInfo::exists(path);
   // A write that fails half-way would leave a cut-off score for a lesson to load: remove it.
-  if (WriteBytesToFile(path, bytes) && !wasThere) QFile::remove(path);
+  if (WriteBytesToFile(path, bytes).failed() && !wasThere) QFile::remove(path);
 }
 }  // namespace
 
