@@ -244,7 +244,7 @@ class Mp3Decoder : public Decoder {
     const off_t length = mpg123_length(h);
     if (length <= 0) return nullptr;
     d->frames_ = static_cast<uint64_t>(length);
-    d->buf_.resize(kDecodeChunk * 2);
+    d->buf_.resize(kDecodeChunk * static_cast<size_t>(d->channels_));
     return d;
   }
   ~Mp3Decoder() override {
@@ -255,14 +255,17 @@ class Mp3Decoder : public Decoder {
   uint64_t frames() const override { return frames_; }
   bool seek(uint64_t frame) override { return mpg123_seek(h_, static_cast<off_t>(frame), SEEK_SET) >= 0; }
   size_t read(float* stereo, size_t frames) override {
-    const size_t n = std::min(frames, kDecodeChunk);
+    // The buffer holds whole frames of the one format the handle was locked to; the byte count
+    // asked for comes from the buffer itself, so the two cannot disagree.
+    const size_t channels = static_cast<size_t>(channels_);
+    const size_t n = std::min(frames, buf_.size() / channels);
     size_t done = 0;
-    const int r = mpg123_read(h_, buf_.data(), n * static_cast<size_t>(channels_) * sizeof(float), &done);
-    const size_t got = done / sizeof(float) / static_cast<size_t>(channels_);
+    const int r = mpg123_read(h_, reinterpret_cast<unsigned char*>(buf_.data()), n * channels * sizeof(float), &done);
+    const size_t got = std::min(done / sizeof(float) / channels, n);
     if (got == 0 && r != MPG123_OK && r != MPG123_DONE && r != MPG123_NEW_FORMAT)
       qCDebug(soundLog, "mpg123: %s", mpg123_strerror(h_));
     if (got == 0 && r == MPG123_NEW_FORMAT) return read(stereo, frames);
-    toStereo(reinterpret_cast<const float*>(buf_.data()), stereo, got, channels_);
+    toStereo(buf_.data(), stereo, got, channels_);
     return got;
   }
 
@@ -272,7 +275,7 @@ class Mp3Decoder : public Decoder {
   long rate_ = 0;
   int channels_ = 0;
   uint64_t frames_ = 0;
-  std::vector<unsigned char> buf_;
+  std::vector<float> buf_;
 };
 
 // The one synthesizer MIDI files play through, made and given its SoundFont once; a second file
