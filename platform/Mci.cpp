@@ -227,6 +227,8 @@ class Mp3Decoder : public Decoder {
     auto d = std::make_unique<Mp3Decoder>();
     d->h_ = h;
     mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);  // its notes would go to stderr
+    // A damaged stretch of any size is skipped to the next good frame, not the end of the play.
+    mpg123_param(h, MPG123_RESYNC_LIMIT, -1, 0.0);
     mpg123_format_none(h);
     for (long r : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
       mpg123_format(h, r, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
@@ -464,8 +466,14 @@ class PlayerSource : public audio::Source {
     const size_t got = ring_.popMany(scratch_, std::min<size_t>(want * 2, kScratch)) / 2;
     for (size_t i = 0; i < got * 2; ++i) out[i] += scratch_[i];
     pos_.store(p + got, std::memory_order_relaxed);
-    // At the end, or the decoder has given all it could.
-    if (p + got >= end_ || (got < want && finished && ring_.empty())) playing_.store(false, std::memory_order_release);
+    // At the end, or the decoder has given all it could: a file shorter than its header said
+    // (cut, or damaged) ends there, so whoever waits for the end position sees it.
+    if (p + got >= end_) {
+      playing_.store(false, std::memory_order_release);
+    } else if (got < want && finished && ring_.empty()) {
+      pos_.store(end_, std::memory_order_relaxed);
+      playing_.store(false, std::memory_order_release);
+    }
   }
 
  private:
