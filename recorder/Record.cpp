@@ -15,6 +15,7 @@
 #include "frame/Skin.h"
 #include "platform/Prompts.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Mci.h"
 #include "platform/Product.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
@@ -377,6 +378,9 @@ Record::Record() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
 
 void Record::Form_Load() {
   modMultimedia::CloseAllMedia();
+  platform::mci::setCaptureFailedHandler([](const QString& reason, double seconds) {
+    if (Record::isLoaded()) Record::instance()->CaptureFailed(reason, seconds);
+  });
 
   const QRect screen = platform::screenArea(this);
   const double defLeft = (screen.width() * 15.0 - Width()) / 2;
@@ -432,7 +436,26 @@ void Record::Form_Activate() {
 }
 
 void Record::Form_Unload(int16_t& Cancel) {
-  (void)Cancel;
+  if (takeUnsaved_) {
+    // A last try where the user first asked for it; the take is lost only when the user says so.
+    modMultimedia::Send(QStringLiteral("stop capture"));
+    const QString path = InputPath->Text();
+    if (modMultimedia::Send(QStringLiteral("save capture ") + path) == 0) {
+      takeUnsaved_ = false;
+      captureHeld_ = false;
+      LogTimed(QStringLiteral("File was saved as ") + path);
+    } else if (!platform::programEnding()) {
+      const int answer = MsgBox(QStringLiteral("The last recording is still not saved (\"%1\": %2).\n\nClose the recorder and "
+                                               "lose it?")
+                                    .arg(path, platform::mci::captureSaveError()),
+                                vbQuestion | vbYesNo, platform::ProductName);
+      if (answer != vbYes) {
+        Cancel = -1;
+        return;
+      }
+    }
+    captureHeld_ = false;
+  }
   // Loops of this window that are running end at their next turn without touching it.
   EncodeCancel = -1;
   Module1::RecorderStop = -1;

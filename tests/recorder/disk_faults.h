@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,6 +23,7 @@ class SmallDisk {
   }
   ~SmallDisk() {
     if (mounted_) ::umount2(path_.constData(), MNT_DETACH);
+    if (chmodded_) ::chmod(path_.constData(), 0755);
   }
   SmallDisk(const SmallDisk&) = delete;
   SmallDisk& operator=(const SmallDisk&) = delete;
@@ -39,11 +41,19 @@ class SmallDisk {
       }
     ::close(fd);
   }
-  bool makeReadOnly() { return ::mount(nullptr, path_.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+  // Read-only as the system enforces it, also for root: the tmpfs remounted so; without the
+  // mount, the folder's mode (which binds only a user that is not root).
+  bool makeReadOnly() {
+    if (mounted_) return ::mount(nullptr, path_.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    if (::geteuid() == 0) return false;
+    chmodded_ = ::chmod(path_.constData(), 0555) == 0;
+    return chmodded_;
+  }
 
  private:
   QByteArray path_;
   bool mounted_ = false;
+  bool chmodded_ = false;
 };
 
 // Files of this process cannot grow past `bytes` while it lives.
