@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 namespace Module1 {
 namespace {
@@ -91,8 +93,10 @@ bool ReplaceFileSafely(const QString& path, const QByteArray& bytes, const QStri
     reason = QStringLiteral("This is not a file name.");
   } else if (!f.open(QIODevice::WriteOnly)) {
     reason = f.errorString();
-  } else if (f.write(bytes) != bytes.size()) {
-    reason = f.errorString();
+  } else if ((errno = 0, f.write(bytes) != bytes.size() || !f.flush())) {
+    // The flush is checked here: a buffered write that fails at commit would still be renamed
+    // over the old file, empty.
+    reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : f.errorString();
     f.cancelWriting();
     f.commit();
   } else if (!f.commit()) {
