@@ -436,18 +436,20 @@ void Record::Form_Activate() {
 }
 
 void Record::Form_Unload(int16_t& Cancel) {
-  if (takeUnsaved_) {
-    // A last try where the user first asked for it; the take is lost only when the user says so.
-    modMultimedia::Send(QStringLiteral("stop capture"));
+  // A capture still running, or a take whose save failed, is saved where it was to go; it is lost
+  // only when the user says so.
+  if (captureHeld_) {
     const QString path = InputPath->Text();
-    if (modMultimedia::Send(QStringLiteral("save capture ") + path) == 0) {
-      takeUnsaved_ = false;
-      captureHeld_ = false;
+    modMultimedia::Send(QStringLiteral("stop capture"));
+    const bool mayWrite = takeUnsaved_ || (!path.isEmpty() && !QFileInfo::exists(path));
+    const uint32_t saved = mayWrite ? modMultimedia::Send(QStringLiteral("save capture ") + path) : platform::MCIERR_FILE_NOT_SAVED;
+    if (saved == 0) {
       LogTimed(QStringLiteral("File was saved as ") + path);
-    } else if (!platform::programEnding()) {
-      const int answer = MsgBox(QStringLiteral("The last recording is still not saved (\"%1\": %2).\n\nClose the recorder and "
+    } else if (saved != platform::MCIERR_INVALID_DEVICE_NAME && !platform::programEnding()) {  // a take to lose
+      const QString why = mayWrite ? platform::mci::captureSaveError() : QStringLiteral("the file exists");
+      const int answer = MsgBox(QStringLiteral("The recording could not be saved to \"%1\" (%2).\n\nClose the recorder and "
                                                "lose it?")
-                                    .arg(path, platform::mci::captureSaveError()),
+                                    .arg(path, why),
                                 vbQuestion | vbYesNo, platform::ProductName);
       if (answer != vbYes) {
         Cancel = -1;
@@ -455,20 +457,13 @@ void Record::Form_Unload(int16_t& Cancel) {
       }
     }
     captureHeld_ = false;
+    takeUnsaved_ = false;
   }
   // Loops of this window that are running end at their next turn without touching it.
   EncodeCancel = -1;
   Module1::RecorderStop = -1;
   Module1::RecordingPlayback = 0;
   Module1::RecorderShown = 0;
-  // A capture still running is kept: what was recorded so far goes to its file.
-  if (captureHeld_) {
-    captureHeld_ = false;
-    const QString path = InputPath->Text();
-    modMultimedia::Send(QStringLiteral("stop capture"));
-    if (!path.isEmpty() && !QFileInfo::exists(path) && modMultimedia::Send(QStringLiteral("save capture ") + path) == 0)
-      LogTimed(QStringLiteral("File was saved as ") + path);
-  }
   Module1::CloseMidiOut();
   StopMP3();
   CloseMP3();

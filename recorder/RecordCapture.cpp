@@ -192,6 +192,10 @@ void Record::SaveTakeAs() {
   if (Gone()) return;
   if (takeUnsaved_)
     SetStatus(QStringLiteral("File was NOT saved (%1): the recording is still kept.").arg(saveFailure_));
+  else
+    SetStatus((takeCutAt_ >= 0 ? QStringLiteral("The recording stopped early: what was recorded was saved as ")
+                               : QStringLiteral("File was saved as ")) +
+              chosen);
 }
 
 bool Record::DiscardUnsavedTake() {

@@ -118,27 +118,42 @@ TEST_F(FaultTest, FailedRecordingSaveKeepsTheOldFileAndTheTake) {
   if (ran == 0) GTEST_SKIP() << "neither a tmpfs nor a read-only folder can be made here";
 }
 
-// A kept take is not thrown away by the next recording unless the user says so.
-TEST_F(FaultTest, NextRecordingAsksBeforeDiscardingAKeptTake) {
+// A kept take is thrown away neither by the next recording nor by closing the recorder unless the
+// user says so.
+TEST_F(FaultTest, AKeptTakeIsDiscardedOnlyWhenTheUserSaysSo) {
   const QString folder = tempPath(QStringLiteral("ro"));
   SmallDisk disk(folder, 64 * 1024);
   if (!disk.makeReadOnly()) GTEST_SKIP() << "no read-only folder can be made here";
+  const QString target = folder + QStringLiteral("/a.wav");
   note(0, 0, 60, 2);
-  prompts->fileAnswers.push_back({folder + QStringLiteral("/a.wav"), 1});
+  prompts->fileAnswers.push_back({target, 1});
   r->Cmdrecord_Click();
   ASSERT_TRUE(r->TakeUnsaved());
   prompts->log.clear();
   trace.clear();
+  // "Start Recording", answered No.
   prompts->messageAnswers.push_back(vbNo);
   r->CmdrecordSNG_Click();
   ASSERT_EQ(messages().size(), 1);
-  EXPECT_TRUE(messages()[0].contains(folder + QStringLiteral("/a.wav")));
+  EXPECT_TRUE(messages()[0].contains(target));
   EXPECT_TRUE(trace.isEmpty()) << "nothing started";
   EXPECT_TRUE(r->TakeUnsaved());
+  // Closing the recorder tries the save once more, then asks; No keeps it open with the take.
+  prompts->messageAnswers.push_back(vbNo);
+  EXPECT_FALSE(Record::unloadForm());
+  ASSERT_TRUE(Record::isLoaded());
+  ASSERT_EQ(messages().size(), 2);
+  EXPECT_TRUE(messages()[1].contains(target));
+  EXPECT_TRUE(trace.contains(QStringLiteral("save capture ") + target));
+  EXPECT_TRUE(r->TakeUnsaved());
+  EXPECT_EQ(platform::mci::openDeviceCount(), 1);
+  // "Start Recording", answered Yes: the take goes and the new recording is saved.
   prompts->messageAnswers.push_back(vbYes);
   r->CmdrecordSNG_Click();
   EXPECT_FALSE(r->TakeUnsaved());
-  EXPECT_TRUE(QFileInfo::exists(r->InputPath->Text())) << "the new recording was saved";
+  EXPECT_NE(r->InputPath->Text(), target);
+  EXPECT_TRUE(QFileInfo::exists(r->InputPath->Text()));
+  EXPECT_EQ(platform::mci::openDeviceCount(), 0);
 }
 
 // The spool of the capture cannot grow: the recording stops there, what was recorded is saved,
