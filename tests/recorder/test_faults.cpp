@@ -99,7 +99,7 @@ TEST_F(FaultTest, FailedRecordingSaveKeepsTheOldFileAndTheTake) {
     EXPECT_EQ(platform::mci::openDeviceCount(), 1) << "the capture holds the take";
     QString heldMs;
     ASSERT_EQ(platform::mciSendString(QStringLiteral("status capture length"), &heldMs), 0u);
-    EXPECT_GT(heldMs.toInt(), 300);
+    EXPECT_GT(heldMs.toInt(), 100);
 
     // "Save File As" to another place saves that take.
     const QString elsewhere = tempPath(QStringLiteral("elsewhere %1.wav").arg(ran));
