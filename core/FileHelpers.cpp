@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 namespace Module1 {
 namespace {
@@ -91,14 +93,19 @@ bool ReplaceFileSafely(const QString& path, const QByteArray& bytes, const QStri
     reason = QStringLiteral("This is not a file name.");
   } else if (!f.open(QIODevice::WriteOnly)) {
     reason = f.errorString();
-  } else if (f.write(bytes) != bytes.size()) {
-    reason = f.errorString();
-    f.cancelWriting();
-    f.commit();
-  } else if (!f.commit()) {
-    reason = f.errorString();
   } else {
-    return true;
+    // The flush is checked here: a buffered write that fails only at commit would still be
+    // renamed over the old file, empty.
+    errno = 0;
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+      reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : f.errorString();
+      f.cancelWriting();
+      f.commit();
+    } else if (!f.commit()) {
+      reason = f.errorString();
+    } else {
+      return true;
+    }
   }
   MsgBox(QStringLiteral("The %1 could not be saved to \"%2\".\n\n%3").arg(what, QDir::toNativeSeparators(path), reason),
          vbExclamation, platform::ProductName);

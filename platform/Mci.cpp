@@ -8,11 +8,14 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <cerrno>
 #include <chrono>
 #include <fluidsynth.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mpg123.h>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SettingKeys.h"
 #include "platform/SoundLibs.h"
 #include "platform/Synth.h"
@@ -227,6 +231,8 @@ class Mp3Decoder : public Decoder {
     auto d = std::make_unique<Mp3Decoder>();
     d->h_ = h;
     mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);  // its notes would go to stderr
+    // A damaged stretch of any size is skipped to the next good frame, not the end of the play.
+    mpg123_param(h, MPG123_RESYNC_LIMIT, -1, 0.0);
     mpg123_format_none(h);
     for (long r : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
       mpg123_format(h, r, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
@@ -464,8 +470,14 @@ class PlayerSource : public audio::Source {
     const size_t got = ring_.popMany(scratch_, std::min<size_t>(want * 2, kScratch)) / 2;
     for (size_t i = 0; i < got * 2; ++i) out[i] += scratch_[i];
     pos_.store(p + got, std::memory_order_relaxed);
-    // At the end, or the decoder has given all it could.
-    if (p + got >= end_ || (got < want && finished && ring_.empty())) playing_.store(false, std::memory_order_release);
+    // At the end, or the decoder has given all it could: a file shorter than its header said
+    // (cut, or damaged) ends there, so whoever waits for the end position sees it.
+    if (p + got >= end_) {
+      playing_.store(false, std::memory_order_release);
+    } else if (got < want && finished && ring_.empty()) {
+      pos_.store(end_, std::memory_order_relaxed);
+      playing_.store(false, std::memory_order_release);
+    }
   }
 
  private:
@@ -546,6 +558,7 @@ struct Device {
   bool recording = false;
   std::unique_ptr<QTemporaryFile> spool;  // captured float stereo frames at the stream rate
   uint64_t spoolFrames = 0;
+  QString spoolError;  // why the spool stopped taking frames; the recording stopped there
   // player
   std::unique_ptr<PlayerSource> player;
   bool inMix = false;
@@ -820,31 +833,62 @@ bool writeCapture(Device& d, SNDFILE* out) {
   return ok;
 }
 
+QString& saveError() {
+  static QString e;
+  return e;
+}
+
+QString systemReason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
 // Saves through a temporary file beside the target, renamed over it once complete: a failed
-// save keeps the old file.
+// save keeps the old file, and the capture.
 uint32_t saveCapture(Device& d, const QString& path) {
   mci::pumpCapture();
+  saveError().clear();
   if (path.isEmpty()) return MCIERR_MISSING_PARAMETER;
   const QFileInfo target(path);
-  QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-  if (!temp.open()) return MCIERR_FILE_NOT_SAVED;
+  QByteArray temp = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    saveError() = systemReason(errno);
+    return MCIERR_FILE_NOT_SAVED;
+  }
   SF_INFO info{};
   info.samplerate = static_cast<int>(d.rate);
   info.channels = static_cast<int>(d.channels);
   info.format = SF_FORMAT_WAV | (d.bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
-  SNDFILE* f = sf_open_fd(temp.handle(), SFM_WRITE, &info, SF_FALSE);
-  if (!f) return MCIERR_FILE_NOT_SAVED;
-  sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  bool ok = writeCapture(d, f);
-  sf_write_sync(f);
-  if (sf_close(f) != 0) ok = false;
-  ok = ok && temp.flush() && fsync(temp.handle()) == 0;
+  errno = 0;
+  SNDFILE* f = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+  bool ok = f != nullptr;
+  int err = ok ? 0 : errno;
   if (ok) {
-    // QTemporaryFile's rename refuses an existing target; rename(2) replaces it in one step.
-    ok = ::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) == 0;
-    if (ok) temp.setAutoRemove(false);
+    sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    ok = writeCapture(d, f);
+    if (!ok) err = errno;
+    sf_write_sync(f);
+    if (sf_close(f) != 0 && ok) {
+      ok = false;
+      err = errno;
+    }
   }
-  if (!ok) return MCIERR_FILE_WRITE;
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  // rename(2) replaces the target in one step.
+  if (ok && ::rename(temp.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.constData());
+    saveError() = err ? systemReason(err) : QStringLiteral("the sound could not be written");
+    return MCIERR_FILE_WRITE;
+  }
   QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                   QFileDevice::ReadOther);
   return MCI_OK;
@@ -954,12 +998,16 @@ uint32_t run(const QString& command, QString& reply) {
       for (auto& [k, o] : devices())
         if (o->capture && o->recording) return MCIERR_DEVICE_NOT_READY;  // one capture tap
       if (!d->spool) {
-        d->spool = std::make_unique<QTemporaryFile>();
-        if (!d->spool->open()) {
+        // In the program's data folder, beside the recordings, rather than a temporary folder
+        // that may be a small memory disk; a recording of an hour spools 1.3 GB.
+        d->spool = std::make_unique<QTemporaryFile>(programFolder() + QStringLiteral("/.recording-XXXXXX"));
+        if (!d->spool->open()) d->spool = std::make_unique<QTemporaryFile>();
+        if (!d->spool->isOpen() && !d->spool->open()) {
           d->spool.reset();
           return MCIERR_FILE_WRITE;
         }
       }
+      d->spoolError.clear();
       audio::start();
       audio::startCapture(30.0);
       d->recording = true;
@@ -986,6 +1034,7 @@ uint32_t run(const QString& command, QString& reply) {
       if (d->recording) return MCIERR_DEVICE_NOT_READY;
       if (d->spool) d->spool->resize(0);
       d->spoolFrames = 0;
+      d->spoolError.clear();
       return MCI_OK;
     }
     return MCIERR_UNSUPPORTED_FUNCTION;
@@ -1065,6 +1114,19 @@ QString quotePath(const QString& path) {
 
 int playerSoundFontLoads() { return playerSynthLoads().load(); }
 
+QString captureSaveError() { return saveError(); }
+
+namespace {
+std::function<void(const QString&, double)>& failedHandler() {
+  static std::function<void(const QString&, double)> h;
+  return h;
+}
+}  // namespace
+
+void setCaptureFailedHandler(std::function<void(const QString& reason, double seconds)> handler) {
+  failedHandler() = std::move(handler);
+}
+
 void pumpCapture() {
   Device* rec = nullptr;
   for (auto& [k, d] : devices())
@@ -1073,9 +1135,39 @@ void pumpCapture() {
   std::vector<float> buf;
   const size_t frames = audio::drainCapture(buf);
   if (frames == 0 || !rec->spool) return;
-  rec->spool->seek(static_cast<qint64>(rec->spoolFrames * 2 * sizeof(float)));
-  const auto bytes = static_cast<qint64>(frames * 2 * sizeof(float));
-  if (rec->spool->write(reinterpret_cast<const char*>(buf.data()), bytes) == bytes) rec->spoolFrames += frames;
+  // Straight to the file, so that a failure is seen here and not at some later flush.
+  const int fd = rec->spool->handle();
+  const auto* data = reinterpret_cast<const char*>(buf.data());
+  const size_t bytes = frames * 2 * sizeof(float);
+  auto at = static_cast<off_t>(rec->spoolFrames * 2 * sizeof(float));
+  size_t done = 0;
+  int err = 0;
+  while (done < bytes) {
+    const ssize_t n = ::pwrite(fd, data + done, bytes - done, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<size_t>(n);
+    at += n;
+  }
+  if (done == bytes) {
+    rec->spoolFrames += frames;
+    return;
+  }
+  // A frame that cannot be kept stops the recording there: what came before is whole, and a
+  // take with a hole in it is never saved as if it were complete.
+  rec->spoolError = systemReason(err);
+  audio::stopCapture();
+  rec->recording = false;
+  updateCaptureTimer();
+  const QString why = rec->spoolError;
+  const double seconds = static_cast<double>(rec->spoolFrames) / kRate;
+  // Told from the event loop: this may run inside a command on the same device.
+  QTimer::singleShot(0, QCoreApplication::instance(), [why, seconds] {
+    if (failedHandler()) failedHandler()(why, seconds);
+  });
 }
 
 }  // namespace mci

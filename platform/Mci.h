@@ -6,6 +6,7 @@
 // All calls are for the user-interface thread.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -53,6 +54,11 @@ void pumpCapture();
 QString quotePath(const QString& path);
 // How often the player's synthesizer for MIDI files has loaded a SoundFont in this run (tests).
 int playerSoundFontLoads();
+// The system's reason why the last "save" of a capture failed; empty after a good one.
+QString captureSaveError();
+// Called from the event loop when a recording stopped by itself because its captured sound could
+// not be kept (the disk under its spool is full): the reason, and the seconds that were kept.
+void setCaptureFailedHandler(std::function<void(const QString& reason, double seconds)> handler);
 }  // namespace mci
 
 }  // namespace platform

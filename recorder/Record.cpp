@@ -15,6 +15,7 @@
 #include "frame/Skin.h"
 #include "platform/Prompts.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Mci.h"
 #include "platform/Product.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
@@ -377,6 +378,9 @@ Record::Record() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
 
 void Record::Form_Load() {
   modMultimedia::CloseAllMedia();
+  platform::mci::setCaptureFailedHandler([](const QString& reason, double seconds) {
+    if (Record::isLoaded()) Record::instance()->CaptureFailed(reason, seconds);
+  });
 
   const QRect screen = platform::screenArea(this);
   const double defLeft = (screen.width() * 15.0 - Width()) / 2;
@@ -432,20 +436,34 @@ void Record::Form_Activate() {
 }
 
 void Record::Form_Unload(int16_t& Cancel) {
-  (void)Cancel;
+  // A capture still running, or a take whose save failed, is saved where it was to go; it is lost
+  // only when the user says so.
+  if (captureHeld_) {
+    const QString path = InputPath->Text();
+    modMultimedia::Send(QStringLiteral("stop capture"));
+    const bool mayWrite = takeUnsaved_ || (!path.isEmpty() && !QFileInfo::exists(path));
+    const uint32_t saved = mayWrite ? modMultimedia::Send(QStringLiteral("save capture ") + path) : platform::MCIERR_FILE_NOT_SAVED;
+    if (saved == 0) {
+      LogTimed(QStringLiteral("File was saved as ") + path);
+    } else if (saved != platform::MCIERR_INVALID_DEVICE_NAME && !platform::programEnding()) {  // a take to lose
+      const QString why = mayWrite ? platform::mci::captureSaveError() : QStringLiteral("the file exists");
+      const int answer = MsgBox(QStringLiteral("The recording could not be saved to \"%1\" (%2).\n\nClose the recorder and "
+                                               "lose it?")
+                                    .arg(path, why),
+                                vbQuestion | vbYesNo, platform::ProductName);
+      if (answer != vbYes) {
+        Cancel = -1;
+        return;
+      }
+    }
+    captureHeld_ = false;
+    takeUnsaved_ = false;
+  }
   // Loops of this window that are running end at their next turn without touching it.
   EncodeCancel = -1;
   Module1::RecorderStop = -1;
   Module1::RecordingPlayback = 0;
   Module1::RecorderShown = 0;
-  // A capture still running is kept: what was recorded so far goes to its file.
-  if (captureHeld_) {
-    captureHeld_ = false;
-    const QString path = InputPath->Text();
-    modMultimedia::Send(QStringLiteral("stop capture"));
-    if (!path.isEmpty() && !QFileInfo::exists(path) && modMultimedia::Send(QStringLiteral("save capture ") + path) == 0)
-      LogTimed(QStringLiteral("File was saved as ") + path);
-  }
   Module1::CloseMidiOut();
   StopMP3();
   CloseMP3();

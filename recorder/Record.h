@@ -69,6 +69,12 @@ class Record : public platform::Form, public platform::DefaultInstance<Record> {
   void SaveRecording();
   void Recordcontrol2();
   void CloseCap();
+  // The capture stopped by itself: its sound could not be kept. Stops the recording, saves what
+  // was recorded and tells the user.
+  void CaptureFailed(const QString& reason, double seconds);
+  // "Save File As" while a take whose save failed is kept: saves that take under a new name.
+  void SaveTakeAs();
+  bool TakeUnsaved() const { return takeUnsaved_; }
   void EnableRecording();   // idle look
   void DisableRecording();  // recording look
   struct WaveFormat {
@@ -95,7 +101,8 @@ class Record : public platform::Form, public platform::DefaultInstance<Record> {
   void Command20_Click();
   void AutoEncode();
   bool StartEncoding(const QString& wavPath);
-  bool EncodeWavToMP3(const QString& mp3Path, const QString& wavPath);
+  // `replace`: the user agreed to replace an existing MP3, which stays until the new one is whole.
+  bool EncodeWavToMP3(const QString& mp3Path, const QString& wavPath, bool replace = false);
   struct EncoderConfig {
     uint32_t sampleRate = 0;
     int32_t mode = 0;
@@ -192,7 +199,11 @@ class Record : public platform::Form, public platform::DefaultInstance<Record> {
   void RunRecording(bool statusRecording);  // the steps every recording run shares
   bool PrepareSongsFolder();
   QString log_;
+  bool DiscardUnsavedTake();  // asks before a new recording throws the kept take away
   bool captureHeld_ = false;      // a capture was started and is not saved yet
+  bool takeUnsaved_ = false;      // its save failed: the device still holds the take
+  QString saveFailure_;           // why, for the status line
+  double takeCutAt_ = -1;         // the capture stopped by itself after this many seconds
   bool encodeAfterStop_ = false;  // a paused score's run left its encoding to the stop
   bool encodeFailed_ = false;     // the last encoding stopped on a read or write failure
   bool encodeRefused_ = false;    // the encoder did not take the configuration

@@ -1,15 +1,18 @@
 // The recorder's capture: starts the "capture" device in the chosen format, stops it, saves it to
 // the capture path and releases it; the idle and recording looks of its buttons.
+#include <QFileInfo>
 #include <cmath>
 
 #include "core/FileHelpers.h"
 #include "core/Form1.h"
+#include "core/clsDialog.h"
 #include "core/Module1.h"
 #include "core/modGeneral.h"
 #include "platform/MidiOut.h"
 #include "platform/Mci.h"
 #include "platform/Product.h"
 #include "platform/Prompts.h"
+#include "recorder/ModWave.h"
 #include "recorder/Record.h"
 #include "recorder/modMultimedia.h"
 #include "synth/frmsynth.h"
@@ -56,6 +59,7 @@ Record::WaveFormat Record::WaveFormatPresets(const QString& text) {
 void Record::StartTrackRecording() {
   Module1::RecorderStop = 0;
   captureHeld_ = true;
+  takeCutAt_ = -1;
   if (Form1* f = Form1::instance()) f->Command32_Click();
   if (Gone()) return;
   const WaveFormat fmt = WaveFormatPresets(cbxFormat->Text());
@@ -107,17 +111,27 @@ void Record::CmdStopRecording_Click() {
   if (Gone()) return;
   EnableRecording();
   Label8->SetCaption(QString());
-  SetStatus(QStringLiteral("Recording Stopped!"));
+  if (takeUnsaved_)
+    SetStatus(QStringLiteral("Recording Stopped! It was NOT saved (%1): it is kept until you save it with \"Save File As\".")
+                  .arg(saveFailure_));
+  else if (takeCutAt_ >= 0)
+    SetStatus(QStringLiteral("Recording Stopped! It stopped by itself after %1 s; what was recorded was saved as %2")
+                  .arg(takeCutAt_, 0, 'f', 1)
+                  .arg(Text6->Text()));
+  else
+    SetStatus(QStringLiteral("Recording Stopped!"));
   if (encodeAfterStop_) {
     encodeAfterStop_ = false;
-    if (Check2->Value() == 1) AutoEncode();
+    if (Check2->Value() == 1 && takeCutAt_ < 0) AutoEncode();
   }
 }
 
 void Record::SaveRecording() {
   Recordcontrol2();
   if (Gone()) return;
-  modMultimedia::CloseAllMedia();
+  // "Close All" would close the capture that holds an unsaved take too.
+  if (takeUnsaved_) modMultimedia::CloseMedia(QStringLiteral("audiomp3"));
+  else modMultimedia::CloseAllMedia();
 }
 
 void Record::Recordcontrol2() {
@@ -126,17 +140,29 @@ void Record::Recordcontrol2() {
   SetStatus(reply.left(4) == QLatin1String("true") ? QStringLiteral("File Can be saved") : QStringLiteral("File Cannot be saved"));
   LogTimed(Erbox->Caption());
   const QString path = InputPath->Text();
-  if (!path.isEmpty() && Module1::FileExists(path)) {
-    Module1::DestroyFile(path);
-    if (Gone()) return;
-  }
-  if (Send(QStringLiteral("save capture ") + path) == 0) {
-    SetStatus(QStringLiteral("File was saved as ") + path);
+  // The old file stays until the new one is whole: the device saves beside it and renames.
+  const uint32_t saved = Send(QStringLiteral("save capture ") + path);
+  if (saved == 0) {
+    SetStatus(takeCutAt_ >= 0 ? QStringLiteral("The recording stopped early: what was recorded was saved as ") + path
+                              : QStringLiteral("File was saved as ") + path);
     Text6->SetText(path);
   } else {
     SetStatus(QStringLiteral("File was NOT saved"));
   }
   LogTimed(Erbox->Caption());
+  if (saved != 0 && saved != platform::MCIERR_INVALID_DEVICE_NAME) {
+    // The device still holds the take: it stays there until a save succeeds.
+    takeUnsaved_ = true;
+    saveFailure_ = platform::mci::captureSaveError();
+    if (saveFailure_.isEmpty()) saveFailure_ = platform::mciGetErrorString(saved);
+    Label8->SetCaption(QString());
+    MsgBox(QStringLiteral("The recording could not be saved to \"%1\".\n\n%2\n\nThe recording is kept: save it in another "
+                          "place with \"Save File As\".")
+               .arg(path, saveFailure_),
+           vbExclamation, platform::ProductName);
+    return;
+  }
+  takeUnsaved_ = false;
   const uint32_t deleted = Send(QStringLiteral("delete capture"));
   const QString text = platform::mciGetErrorString(deleted).left(259);
   SetStatus(deleted == 0 ? QStringLiteral("Recording buffer Deleted! ") + text
@@ -147,6 +173,59 @@ void Record::Recordcontrol2() {
   LogTimed(Erbox->Caption());
   Label8->SetCaption(QString());
   captureHeld_ = false;
+}
+
+void Record::SaveTakeAs() {
+  const QString failed = InputPath->Text();
+  QString chosen = clsDialog().SaveDialog1(this, QStringLiteral("Wave Audio (*.wav)|*.wav"), QStringLiteral("Save As"),
+                                           Module1::SongsFolder, QFileInfo(failed).fileName());
+  if (Gone()) return;
+  if (const auto cut = modGeneral::TrimAtNull(chosen)) chosen = *cut;
+  chosen = chosen.trimmed();
+  if (chosen.isEmpty()) {
+    SetStatus(QStringLiteral("Cancelled"));
+    return;
+  }
+  if (chosen.right(4).toLower() != QLatin1String(".wav")) chosen += QStringLiteral(".wav");
+  InputPath->SetText(chosen);
+  SaveRecording();
+  if (Gone()) return;
+  if (takeUnsaved_)
+    SetStatus(QStringLiteral("File was NOT saved (%1): the recording is still kept.").arg(saveFailure_));
+  else
+    SetStatus((takeCutAt_ >= 0 ? QStringLiteral("The recording stopped early: what was recorded was saved as ")
+                               : QStringLiteral("File was saved as ")) +
+              chosen);
+}
+
+bool Record::DiscardUnsavedTake() {
+  const int answer =
+      MsgBox(QStringLiteral("The last recording is not saved: it could not be saved to \"%1\" (%2).\n\nDiscard it and "
+                            "start a new recording?")
+                 .arg(InputPath->Text(), saveFailure_),
+             vbQuestion | vbYesNo, platform::ProductName);
+  if (Gone() || answer != vbYes) return false;
+  Send(QStringLiteral("delete capture"));
+  Send(QStringLiteral("close capture"));
+  LogTimed(QStringLiteral("Recording discarded"));
+  captureHeld_ = false;
+  takeUnsaved_ = false;
+  return true;
+}
+
+void Record::CaptureFailed(const QString& reason, double seconds) {
+  if (!captureHeld_ || takeUnsaved_ || takeCutAt_ >= 0) return;
+  takeCutAt_ = seconds;
+  const QString text = QStringLiteral("The recording stopped after %1 s: its sound could not be kept (%2). What was "
+                                      "recorded until then is kept.")
+                           .arg(seconds, 0, 'f', 1)
+                           .arg(reason);
+  SetStatus(text);
+  LogTimed(text);
+  // Stops the music and saves what was recorded (a file's player saves once it has returned).
+  if (!CmdStopRecording->isHidden()) CmdStopRecording_Click();
+  if (Gone()) return;
+  MsgBox(text, vbExclamation, platform::ProductName);
 }
 
 void Record::CloseCap() {

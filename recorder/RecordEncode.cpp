@@ -142,6 +142,7 @@ void Record::AutoEncode() {
 bool Record::StartEncoding(const QString& wavPath) {
   QString mp3 = ModWave::ChangeExtension(wavPath, QStringLiteral("mp3"));
   OutPutPath->SetText(mp3);
+  bool replace = false;  // the old MP3 stays until the new one has taken its place
   if (QFileInfo::exists(mp3)) {
     Modwindow::SetTopmost(this, 0);
     const int answer = MsgBox(mp3 + QStringLiteral(" already exists. Do you want to replace the file?"),
@@ -149,11 +150,7 @@ bool Record::StartEncoding(const QString& wavPath) {
     if (Gone()) return false;
     if (answer == vbYes) {
       Modwindow::SetTopmost(this, -1);
-      if (Module1::DestroyFile(mp3).failed()) {
-        if (!Gone()) SetStatus(QStringLiteral("Encoding Cancelled ") + mp3);
-        return false;
-      }
-      if (Gone()) return false;
+      replace = true;
     } else {
       WorkFolder = withSlash(QDir::currentPath());
       QString chosen = clsDialog().SaveDialog1(this, QStringLiteral("MP3 (*.mp3)|*.mp3"), QStringLiteral("Save As"),
@@ -176,21 +173,15 @@ bool Record::StartEncoding(const QString& wavPath) {
       }
       mp3 = chosen;
       // The dialog asked before replacing; a confirmed file is replaced.
-      if (QFileInfo::exists(mp3)) {
-        if (Module1::DestroyFile(mp3).failed()) {
-          if (!Gone()) SetStatus(QStringLiteral("Encoding Cancelled ") + mp3);
-          return false;
-        }
-        if (Gone()) return false;
-      }
+      replace = QFileInfo::exists(mp3);
     }
   }
-  const bool all = EncodeWavToMP3(mp3, wavPath);
+  const bool all = EncodeWavToMP3(mp3, wavPath, replace);
   if (!Gone() && encodeRefused_) SetStatus(QStringLiteral("Encoding Cancelled ") + mp3);
   return all;
 }
 
-bool Record::EncodeWavToMP3(const QString& mp3Path, const QString& wavPath) {
+bool Record::EncodeWavToMP3(const QString& mp3Path, const QString& wavPath, bool replace) {
   encodeRefused_ = false;
   QDir::setCurrent(platform::programFolder());
   if (!Module1::FileExists(wavPath)) {
@@ -233,12 +224,16 @@ bool Record::EncodeWavToMP3(const QString& mp3Path, const QString& wavPath) {
   const QString wav = wavPath.trimmed();
   const qint64 dataLength = QFileInfo(wav).size() - 44;
 
-  // Every failure from here on stops the encoding with its reason; the WAV file stays.
-  auto fail = [this](const QString& text) {
+  // Every failure from here on stops the encoding with its reason; the WAV file stays, and so
+  // does an MP3 that was to be replaced.
+  auto fail = [this, &mp3Path](const QString& text) {
     encodeFailed_ = true;
-    if (!Gone()) {
+    if (!Gone() && !text.isEmpty()) {
       SetStatus(text + QStringLiteral(" The WAV file was kept."));
       LogTimed(Erbox->Caption());
+      MsgBox(text + QStringLiteral("\n\nThe WAV file was kept") +
+                 (QFileInfo::exists(mp3Path) ? QStringLiteral(", and %1 is as it was.").arg(mp3Path) : QStringLiteral(".")),
+             vbExclamation, platform::ProductName);
     }
     return false;
   };
@@ -247,21 +242,21 @@ bool Record::EncodeWavToMP3(const QString& mp3Path, const QString& wavPath) {
     lame::beCloseStream(stream);
     return fail(QStringLiteral("Encoding stopped: cannot read %1 (%2).").arg(wav, in.LastError));
   }
-  if (QFileInfo::exists(mp3Path)) {
+  if (QFileInfo::exists(mp3Path) && !replace) {
     in.CloseFile();
     lame::beCloseStream(stream);
     SetStatus(QStringLiteral("Encoding Cancelled ") + mp3Path);
     return false;
   }
-  clsFileIo out;
-  if (!out.OpenFile(mp3Path)) {
+  clsFileIo out;  // written beside the MP3 and renamed over it once whole
+  if (!out.OpenTempBeside(mp3Path)) {
     in.CloseFile();
     lame::beCloseStream(stream);
     return fail(QStringLiteral("Encoding stopped: cannot write %1 (%2).").arg(mp3Path, out.LastError));
   }
   auto abandon = [&](const QString& text) {
     lame::beCloseStream(stream);
-    out.CloseFile();
+    out.Discard();
     in.CloseFile();
     return fail(text);
   };
@@ -304,13 +299,21 @@ bool Record::EncodeWavToMP3(const QString& mp3Path, const QString& wavPath) {
     if (Gone()) return abandon(QString());
   }
   uint32_t produced = 0;
-  if (lame::beDeinitStream(stream, output.data(), &produced) != lame::BE_ERR_SUCCESSFUL) produced = 0;
+  const uint32_t flushed = lame::beDeinitStream(stream, output.data(), &produced);
+  if (flushed != lame::BE_ERR_SUCCESSFUL)
+    return abandon(QStringLiteral("Encoding stopped: the encoder failed (%1).").arg(modLAME::LameErrorText(flushed)));
   if (produced > 0 && !out.WriteBytes(output.data(), static_cast<int32_t>(produced)))
     return abandon(writeError + QStringLiteral(" (%1).").arg(out.LastError));
-  out.CloseFile();
   in.CloseFile();
   lame::beCloseStream(stream);
-  if (!out.LastResult) return fail(writeError + QStringLiteral(" (%1).").arg(out.LastError));
+  if (done < dataLength && QFileInfo::exists(mp3Path)) {
+    // Stopped: the part encoded does not replace a whole MP3.
+    out.Discard();
+    SetStatus(QStringLiteral("Encoding Cancelled ") + mp3Path);
+    LogTimed(Erbox->Caption());
+    return false;
+  }
+  if (!out.CommitTo(mp3Path)) return fail(writeError + QStringLiteral(" (%1).").arg(out.LastError));
   SetStatus(QStringLiteral("Finished Encoding ") + Text6->Text());
   return done >= dataLength;
 }

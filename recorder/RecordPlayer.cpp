@@ -82,7 +82,11 @@ void Record::Cmd2_Click(int16_t Index) {
       StopMP3();
       CloseMP3();
       break;
-    case 4: RenameFile(Text6->Text()); break;
+    case 4:
+      // A take whose save failed is what "Save File As" saves.
+      if (takeUnsaved_) SaveTakeAs();
+      else RenameFile(Text6->Text());
+      break;
     default: break;
   }
 }

@@ -74,6 +74,7 @@ void Record::CancelExit() {
 }
 
 void Record::CmdrecordSNG_Click() {
+  if (takeUnsaved_ && !DiscardUnsavedTake()) return;
   if (captureHeld_) return;  // one capture at a time
   if (Optsourcemid->Value()) {
     SetStatus(QStringLiteral("Recording source is 'File'. Opening File..."));
@@ -128,6 +129,7 @@ void Record::RecordWavFromMid() {
 }
 
 void Record::Cmdrecord_Click() {
+  if (takeUnsaved_ && !DiscardUnsavedTake()) return;
   if (captureHeld_) return;
   const bool fromFile = Optsourcemid->Value();
   const bool fromScore = Optsourcesng->Value();
@@ -255,5 +257,5 @@ void Record::RunRecording(bool statusRecording) {
   Playing = 0;
   RecorderStop = -1;
   Label8->SetCaption(QString());
-  if (Check2->Value() == 1) AutoEncode();
+  if (Check2->Value() == 1 && takeCutAt_ < 0) AutoEncode();  // a cut take is not encoded as if whole
 }

@@ -1,9 +1,12 @@
 #include "recorder/clsFileIo.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -11,6 +14,7 @@ QString reason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 }  // namespace
 
 clsFileIo::~clsFileIo() {
+  if (temp_) Discard();
   if (FileHandle >= 0 && !FileName.isEmpty()) ::close(FileHandle);
 }
 
@@ -21,6 +25,53 @@ int openWith(const QString& name, int flags) { return ::open(QFile::encodeName(n
 bool clsFileIo::OpenForReading(const QString& name) { return openAs(name, O_RDONLY); }
 
 bool clsFileIo::OpenFile(const QString& name) { return openAs(name, O_RDWR | O_CREAT); }
+
+bool clsFileIo::OpenTempBeside(const QString& target) {
+  const QFileInfo fi(target);
+  QByteArray name = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
+  const int fd = ::mkstemp(name.data());
+  FileHandle = fd;
+  if (fd < 0) {
+    LastError = reason();
+    FileName.clear();
+    return false;
+  }
+  ::fchmod(fd, 0644);
+  FileName = QFile::decodeName(name);
+  temp_ = true;
+  return true;
+}
+
+bool clsFileIo::CommitTo(const QString& target) {
+  if (!temp_ || FileHandle < 0) return false;
+  bool ok = ::fsync(FileHandle) == 0;
+  if (!ok) LastError = reason();
+  if (::close(FileHandle) != 0 && ok) {
+    ok = false;
+    LastError = reason();
+  }
+  FileHandle = -1;
+  if (ok && ::rename(QFile::encodeName(FileName).constData(), QFile::encodeName(target).constData()) != 0) {
+    ok = false;
+    LastError = reason();
+  }
+  if (!ok) {
+    Discard();
+    return false;
+  }
+  temp_ = false;
+  FileName = target;
+  return true;
+}
+
+void clsFileIo::Discard() {
+  if (!temp_) return;
+  if (FileHandle >= 0) ::close(FileHandle);
+  FileHandle = -1;
+  ::unlink(QFile::encodeName(FileName).constData());
+  temp_ = false;
+  FileName.clear();
+}
 
 bool clsFileIo::openAs(const QString& name, int flags) {
   const int fd = openWith(name, flags);

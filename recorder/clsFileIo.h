@@ -13,6 +13,14 @@ class clsFileIo {
 
   bool OpenFile(const QString& name);
   bool OpenForReading(const QString& name);  // the source: never created, may be read-only
+  // A new file under a temporary name beside `target`, to be written in full before it takes
+  // the target's place; removed again unless CommitTo succeeds.
+  bool OpenTempBeside(const QString& target);
+  // Puts the written file on disk and in the target's place in one step; on a failure the
+  // target is as it was and the temporary file is gone.
+  bool CommitTo(const QString& target);
+  // Closes and removes the temporary file.
+  void Discard();
   bool CloseFile();
   // Writes every byte or fails.
   bool WriteBytes(const void* data, int32_t count);
@@ -27,4 +35,5 @@ class clsFileIo {
 
  private:
   bool openAs(const QString& name, int flags);
+  bool temp_ = false;
 };

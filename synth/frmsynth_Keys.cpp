@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWindow>
@@ -181,10 +180,8 @@ void frmsynth::CmdKey_MouseMove(int16_t Index, int Button, int Shift, float X, f
 void frmsynth::SaveKeyScheme(const QString& path) {
   QStringList boxes;
   for (int i = 0; i < KeyCount; ++i) boxes << NoteX[static_cast<size_t>(i)]->Text();
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return;
-  f.write(KeyScheme::Write(boxes));
-  f.commit();
+  // Beside the old scheme, which it replaces only once whole; a failure is told and keeps it.
+  Module1::ReplaceFileSafely(path, KeyScheme::Write(boxes), QStringLiteral("keyboard scheme"));
 }
 
 void frmsynth::OpenKeyScheme(const QString& path) {

@@ -1,13 +1,17 @@
 // The recorder's file player and file commands: the commands sent, the status texts and the
 // progress of a real play, pause and stop, opening by file type, and renaming.
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTimer>
 #include <functional>
 
 #include "core/Form1.h"
+#include "platform/Audio.h"
 #include "tests/recorder/recorder_fixture.h"
 
 using namespace Module1;
@@ -44,6 +48,93 @@ TEST_F(PlayerTest, PlaysAWavToItsEndWithProgress) {
   EXPECT_EQ(r->PlayerStopped, -1);
   EXPECT_TRUE(percents.filter(QRegularExpression(QStringLiteral("^[1-9][0-9]? %$"))).size() > 0) << percents.join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(r->Status->Caption().isEmpty());
+}
+
+namespace {
+
+// An MP3 made by the command-line encoder (the same library the recorder encodes with).
+bool encodeWithLame(const QString& wav, const QString& mp3, const QStringList& options) {
+  QProcess p;
+  p.start(QStringLiteral("lame"), QStringList{QStringLiteral("--quiet")} + options + QStringList{wav, mp3});
+  return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Seconds of the 441 Hz tone in captured stereo frames, counted in 10 ms blocks.
+double toneSeconds(const std::vector<float>& stereo) {
+  int blocks = 0;
+  for (size_t at = 0; at + 441 * 2 <= stereo.size(); at += 441 * 2) {
+    float peak = 0;
+    for (size_t i = at; i < at + 441 * 2; ++i) peak = std::max(peak, std::abs(stereo[i]));
+    if (peak > 0.2f) ++blocks;
+  }
+  return blocks / 100.0;
+}
+
+}  // namespace
+
+// Real MP3s as a user plays them: the name in the file box, then "Play". Each one plays to its end
+// (a damaged part is skipped) and the player closes; what it played is heard in the mix.
+TEST_F(PlayerTest, RealMp3sPlayToTheirEnd) {
+  if (QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty()) GTEST_SKIP() << "no lame encoder";
+  const QString monoWav = tempPath(QStringLiteral("mono.wav")), stereoWav = tempPath(QStringLiteral("take.wav"));
+  writeTone(monoWav, 44100, 1, 44100 * 2);
+  writeTone(stereoWav, 44100, 2, 44100 * 2);
+  const QString mono = tempPath(QStringLiteral("mono 128.mp3")), joint = tempPath(QStringLiteral("joint 224.mp3"));
+  ASSERT_TRUE(encodeWithLame(monoWav, mono, {QStringLiteral("-m"), QStringLiteral("m"), QStringLiteral("-b"), QStringLiteral("128")}));
+  ASSERT_TRUE(encodeWithLame(stereoWav, joint, {QStringLiteral("-m"), QStringLiteral("j"), QStringLiteral("-b"), QStringLiteral("224")}));
+  // The recorder's own encoding of the same take.
+  r->Check3->SetValue(0);
+  r->Text6->SetText(stereoWav);
+  r->Command20_Click();
+  const QString own = tempPath(QStringLiteral("take.mp3"));
+  ASSERT_TRUE(QFileInfo::exists(own));
+  // Cut inside a frame (a 224 kbit/s frame is 731 or 732 bytes), and zeroed over its middle third.
+  const QByteArray whole = readFile(joint);
+  const QString cut = tempPath(QStringLiteral("cut.mp3")), zeroed = tempPath(QStringLiteral("zeroed.mp3"));
+  writeFile(cut, whole.left(whole.size() / 2 + 365));
+  QByteArray holes = whole;
+  for (qsizetype i = whole.size() / 3; i < whole.size() * 2 / 3; ++i) holes[i] = 0;
+  writeFile(zeroed, holes);
+
+  struct Case {
+    const char* name;
+    QString path;
+    double heardAtLeast, heardAtMost;  // seconds of the tone
+  } cases[] = {
+      {"mono 128 kbit/s", mono, 1.9, 2.1},
+      {"joint stereo 224 kbit/s", joint, 1.9, 2.1},
+      {"the recorder's own", own, 1.9, 2.1},
+      {"cut in a frame", cut, 0.9, 1.1},
+      {"zeroed middle", zeroed, 1.2, 1.45},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto logBefore = logTexts().size();
+    r->Text6->SetText(c.path);
+    bool hung = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, r, [&] {
+      hung = true;
+      r->Cmd2_Click(3);
+    });
+    guard.start(20000);
+    std::vector<float> heard;
+    platform::audio::startCapture(10.0);
+    r->Cmd2_Click(1);
+    platform::audio::stopCapture();
+    platform::audio::drainCapture(heard);
+    EXPECT_FALSE(hung) << "the play never reached its end";
+    const QStringList log = logTexts().mid(logBefore);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first(), QStringLiteral("File Opened"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Music Stopped"))) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(log.last(), QStringLiteral("Music File closed."));
+    EXPECT_EQ(platform::mci::openDeviceCount(), 0);
+    const double seconds = toneSeconds(heard);
+    EXPECT_GE(seconds, c.heardAtLeast);
+    EXPECT_LE(seconds, c.heardAtMost);
+  }
 }
 
 TEST_F(PlayerTest, PauseResumeAndStopDuringAPlay) {

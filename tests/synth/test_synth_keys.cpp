@@ -1,17 +1,22 @@
 // The keyboard window from the computer keyboard: key events as the display server sends them,
 // the letter boxes and their edit mode, and the *.key scheme files.
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWindow>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Windowing.h"
 #include "recorder/Record.h"
 #include "synth/KeyScheme.h"
+#include "tests/recorder/disk_faults.h"
 #include "tests/synth/SynthFixture.h"
 
 namespace {
@@ -270,6 +275,53 @@ TEST_F(SynthKeysTest, SchemeSavedOpenedAndLoadedAgainAtNextStart) {
   frmsynth* again = frmsynth::instance();
   EXPECT_EQ(again->NoteX[0]->Text(), QStringLiteral("Y"));
   EXPECT_EQ(again->Label3->Caption(), QStringLiteral("other.key"));
+}
+
+// A scheme that cannot be saved (a full disk, a read-only folder, a file-size limit) leaves the
+// old scheme as it was and tells the user the file and the reason.
+TEST_F(SynthKeysTest, FailedSchemeSaveKeepsTheOldScheme) {
+  frmsynth* f = shown();
+  QStringList old = KeyScheme::DesignLetters();
+  old[0] = QStringLiteral("Y");
+  const QByteArray oldBytes = KeyScheme::Write(old);
+  enum Fault { Full, ReadOnly, SizeLimit };
+  const struct Case {
+    const char* name;
+    Fault fault;
+    int err;
+  } cases[] = {{"full disk", Full, ENOSPC}, {"read-only folder", ReadOnly, EROFS}, {"file-size limit", SizeLimit, EFBIG}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = tempPath(QString::fromLatin1(c.name));
+    std::unique_ptr<SmallDisk> disk;
+    if (c.fault != SizeLimit) disk = std::make_unique<SmallDisk>(folder, 64 * 1024);
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/mine.key");
+    writeFile(path, oldBytes);
+    int err = c.err;
+    if (c.fault == Full) {
+      if (!disk->mounted()) continue;  // no tmpfs here
+      disk->fill();
+    } else if (c.fault == ReadOnly) {
+      if (!disk->makeReadOnly()) continue;
+      if (!disk->mounted()) err = EACCES;
+    }
+    prompts->log.clear();
+    prompts->fileAnswers.push_back(platform::FileDialogAnswer{path, 1});
+    {
+      std::unique_ptr<FileSizeLimit> limit;
+      if (c.fault == SizeLimit) limit = std::make_unique<FileSizeLimit>(50);
+      f->Command6_Click();
+    }
+    EXPECT_EQ(readFile(path), oldBytes);
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("mine.key")});
+    ASSERT_EQ(prompts->count(platform::PromptRecord::Message), 1);
+    const QString told = prompts->log.back().text;
+    EXPECT_TRUE(told.contains(path)) << told.toStdString();
+    // The reason: the system's text, or the writer's own for a file it may not replace.
+    EXPECT_TRUE(told.contains(QString::fromLocal8Bit(std::strerror(err))) || (c.fault == ReadOnly && told.contains(QStringLiteral("not writable"))))
+        << told.toStdString();
+  }
 }
 
 TEST_F(SynthKeysTest, MouseNotesFrameSilencingAndRecorderButton) {
