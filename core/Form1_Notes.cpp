@@ -70,12 +70,6 @@ bool strumBoxChecked(int t) {
          f->Chkstrum[static_cast<size_t>(t)]->Value() == 1;
 }
 
-bool trackHidden(int t) {
-  Form3* f = setupToolbar();
-  return f && t >= 0 && t < static_cast<int>(f->TrackHide.size()) && f->TrackHide[static_cast<size_t>(t)] &&
-         f->TrackHide[static_cast<size_t>(t)]->Value() == 1;
-}
-
 // Chord type of melodic track t at column c; tracks without a chord row have none.
 int16_t chordCell(int t, int c) { return IsMelodicTrack(t) ? PolyArray.get(t + 1, c, 0) : 0; }
 
@@ -90,10 +84,7 @@ void Form1::ForgetSentKeys() {
 }
 
 void Form1::SelectChord(int16_t& cordtype) {
-  if (cordtype < 0 || cordtype > 7) return;
-  ChordInterval1 = PolyChordTable[cordtype][0];
-  ChordInterval2 = PolyChordTable[cordtype][1];
-  ChordInterval3 = PolyChordTable[cordtype][2];
+  SelectChordIntervals(cordtype, ChordInterval1, ChordInterval2, ChordInterval3);
 }
 
 void Form1::ChangeInstrument(int16_t& Inst, int16_t& channel) {
@@ -230,7 +221,7 @@ void Form1::StopNoteBtnUp(int16_t& Index) {
 void Form1::StopColumnNotes() {
   const int col = ViewStart + PressColumn;
   for (int16_t t = 0; t < TrackCount; ++t) {
-    if (trackHidden(t)) continue;
+    if (Form3::trackHidden(t)) continue;
     int16_t cell = static_cast<int16_t>(NoteArray.get(t, col, EmptyCell) % 1000);
     if (cell > 0) {
       NoteTrack = t;

@@ -19,12 +19,6 @@ using namespace Module1;
 
 namespace {
 
-bool trackHidden(int t) {
-  Form3* f = Form3::instance();
-  return f && t >= 0 && t < static_cast<int>(f->TrackHide.size()) && f->TrackHide[static_cast<size_t>(t)] &&
-         f->TrackHide[static_cast<size_t>(t)]->Value() == 1;
-}
-
 // The built-in synthesizer sounds a column this long after its due time, so a user-interface
 // thread that is late by less (a repaint, a handler run while pumping) shifts no note.
 constexpr double kPlaybackLookahead = 0.04;
@@ -262,7 +256,7 @@ bool Form1::RunColumns(int32_t& columnsPlayed) {
 void Form1::ReleaseLastNotes() {
   for (int16_t t = 0; t < TrackCount; ++t) {
     const size_t k = static_cast<size_t>(t);
-    if (trackHidden(t) || (LastCell[k] < 0 && SentKeys[k].empty())) continue;
+    if (Form3::trackHidden(t) || (LastCell[k] < 0 && SentKeys[k].empty())) continue;
     NoteTrack = t;
     int16_t row = static_cast<int16_t>(LastCell[k] >= 0 ? LastCell[k] % 1000 : 0);
     StopNote(row);
@@ -299,7 +293,7 @@ void Form1::PlayNotes() {
   // A song end past the score's last column sounds nothing; the end steps release what sounds.
   if (PlayColumn < 0 || PlayColumn > MaxColumn) return;
   for (int16_t t = 0; t < TrackCount; ++t) {
-    if (trackHidden(t)) continue;
+    if (Form3::trackHidden(t)) continue;
     const size_t k = static_cast<size_t>(t);
     NoteTrack = t;
     const int16_t p = LastCell[k];
@@ -374,18 +368,7 @@ void Form1::AdvancePlayCursor() {
   platform::DoEvents();
 }
 
-void Form1::FindSongEnd() {
-  int last = -1;
-  for (int t = 0; t < TrackCount; ++t) {
-    if (trackHidden(t)) continue;
-    for (int c = MaxColumn; c > last; --c)
-      if (NoteArray.get(t, c, EmptyCell) >= 0) {
-        last = c;
-        break;
-      }
-  }
-  SongEnd = last >= 0 ? clampColumn(last + 1) : 0;
-}
+void Form1::FindSongEnd() { SongEnd = SongEndOf(NoteArray, MaxColumn, Form3::hiddenTracks()); }
 
 void Form1::RewindBut_Click() {
   if (Playing != 0) return;

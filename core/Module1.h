@@ -106,4 +106,19 @@ inline int TrackChannel(int t) { return IsMelodicTrack(t) ? t : 9; }
 inline bool IsNoteStart(int16_t v) { return v >= 0 && v <= 127; }
 inline bool IsNoteHeld(int16_t v) { return v >= HoldOffset && v <= HoldOffset + 127; }
 
+// Semitones above the root of chord notes 2, 3 and 4, by chord type 0..7.
+inline constexpr int16_t PolyChordTable[8][3] = {{0, 0, 0},  {4, 7, 12}, {3, 7, 12}, {4, 7, 11},
+                                                 {3, 7, 10}, {3, 6, 10}, {-12, 0, 0}, {-12, 12, 0}};
+// The intervals of a chord type; a type outside the table leaves them as they are.
+inline void SelectChordIntervals(int16_t type, int16_t& i1, int16_t& i2, int16_t& i3) {
+  if (type < 0 || type > 7) return;
+  i1 = PolyChordTable[type][0];
+  i2 = PolyChordTable[type][1];
+  i3 = PolyChordTable[type][2];
+}
+
+// 1 + the last column that holds a note cell on a shown track, 0 when there is none: the song's
+// end, which a play sounds and an export switches its last notes off in.
+int16_t SongEndOf(const ScoreArray& notes, int32_t maxColumn, const std::array<bool, TrackCount>& hidden);
+
 }  // namespace Module1
