@@ -1078,6 +1078,13 @@ void pumpCapture() {
   if (rec->spool->write(reinterpret_cast<const char*>(buf.data()), bytes) == bytes) rec->spoolFrames += frames;
 }
 
+bool midiFileTiming(const QByteArray& file, int64_t& endTick, double& seconds) {
+  const MidiTiming m = readMidiTiming(file);
+  endTick = m.endTick;
+  seconds = m.valid ? m.seconds(m.endTick) : 0;
+  return m.valid;
+}
+
 }  // namespace mci
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // stream) and saves it as a PCM WAV file; "MPEGVideo" plays an MP3, WAV or MIDI file into the
 // mix. Commands are parsed here and only ever drive these devices; nothing is handed to a shell.
 // All calls are for the user-interface thread.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -53,6 +54,9 @@ void pumpCapture();
 QString quotePath(const QString& path);
 // How often the player's synthesizer for MIDI files has loaded a SoundFont in this run (tests).
 int playerSoundFontLoads();
+// A MIDI file as the player times it: its last tick and its length in seconds by its tempo map;
+// false when the player could not time it (tests and fuzzing).
+bool midiFileTiming(const QByteArray& file, int64_t& endTick, double& seconds);
 }  // namespace mci
 
 }  // namespace platform
