@@ -1,6 +1,7 @@
 #include "core/FileHelpers.h"
 #include "core/Form1.h"
 #include "core/Module1.h"
+#include "core/PlayProgress.h"
 #include "core/mStopWatch.h"
 #include "frame/Form2.h"
 #include "frame/Form3.h"
@@ -29,27 +30,14 @@ double counterSeconds() {
 
 int16_t clampColumn(int v) { return static_cast<int16_t>(std::clamp(v, -1, 32767)); }
 
-// The recorder's progress: bar width and percent caption for the played fraction.
+// The recorder's progress display, told while the recorder is shown.
 void showProgress(int32_t count, int16_t end) {
-  Record* r = Record::instance();
-  if (!r || !r->P2 || !r->L2 || !r->Status) return;
-  // An empty song is played through by its one column.
-  const double f = end > 0 ? static_cast<double>(count) / end : 1.0;
-  const int w = r->P2->width();
-  const double bar = std::clamp(f, 0.0, 1.0) * w;
-  r->L2->resize(static_cast<int>(std::lround(bar)), r->L2->height());
-  if (f <= 1.0) {
-    const long pct = std::lround(std::floor(f * 100.0 + 0.5));
-    r->Status->SetCaption((pct == 0 ? QString() : QString::number(pct)) + QStringLiteral(" %"));
-  }
+  if (PlayProgress* p = PlayProgress::display()) p->ShowPlayProgress(count, end);
 }
 
 void clearProgress() {
   if (RecorderShown == 0) return;
-  Record* r = Record::instance();
-  if (!r || !r->L2 || !r->Status) return;
-  r->L2->resize(1, r->L2->height());
-  r->Status->SetCaption(QString());
+  if (PlayProgress* p = PlayProgress::display()) p->ClearPlayProgress();
 }
 
 // Seconds per column at the current tempo; 0 when the tempo has no period.
