@@ -123,8 +123,16 @@ class Form1 : public platform::Form, public platform::DefaultInstance<Form1> {
   // Starts the grid of a play or of a loop's new pass. The stopwatch is restarted only when no
   // other play is waiting on it: a selection played from inside a play's event pumping keeps it.
   bool StartPlayClock(bool restart);
-  int16_t PlayDepth = 0;    // plays whose column loops are on the call stack
-  int32_t PlayStarts = 0;   // plays begun; a change tells a running play another one took over
+  // A play can begin inside another's event pumping ("Play Selection" during a play), so plays
+  // nest on the call stack. PlayDepth counts the column loops running there; PlayStarts counts
+  // plays begun, and a loop that finds it changed after its wait knows a nested play ran and
+  // ended it too.
+  int16_t PlayDepth = 0;
+  int32_t PlayStarts = 0;
+  // The steps a play ends with: after a pause (the place kept in StartMark) or at its end. A
+  // song's pause resets the device, a selection's releases only what it sounded; a song's end also
+  // clears the selection, the start mark and the play range and stops a recording of the play.
+  void EndPlay(bool selection, bool paused);
   void ReleaseLastNotes();
   void WaitForColumn();
   void ScheduleNextColumn();

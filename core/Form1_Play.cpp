@@ -129,33 +129,8 @@ bool Form1::StartSelectionPass() {
 
 void Form1::PlaySong2() {
   if (!StartSongPass(true)) return;
-  if (StartPlayClock(false)) {
-    if (RunColumns(PlayedColumnCount)) {
-      midiOutReset(MidiOutHandle);
-      ForgetSentKeys();
-      EnableControls();
-      Playing = 0;
-      StartMark = PlayColumn;
-      DrawNoteArray();
-      return;
-    }
-  }
-  ReleaseLastNotes();
-  midiOutReset(MidiOutHandle);
-  ForgetSentKeys();
-  clearProgress();
-  SelectionStart = -1;
-  SelectionEnd = -1;
-  StartMark = 0;
-  PlayRangeStart = 0;
-  PlayRangeEnd = 0;
-  DrawNoteArray();
-  if (RecordingPlayback == -1) {
-    RecordingPlayback = 0;
-    Record::instance()->CmdStopRecording_Click();
-  }
-  EnableControls();
-  PlayedColumnCount = 0;
+  const bool paused = StartPlayClock(false) && RunColumns(PlayedColumnCount);
+  EndPlay(false, paused);
 }
 
 void Form1::PlaySelection() {
@@ -165,8 +140,13 @@ void Form1::PlaySelection() {
     PlayingSelection = 0;
     return;
   }
-  if (StartPlayClock(false)) {
-    if (RunColumns(SelectionColumnCount)) {
+  const bool paused = StartPlayClock(false) && RunColumns(SelectionColumnCount);
+  EndPlay(true, paused);
+}
+
+void Form1::EndPlay(bool selection, bool paused) {
+  if (paused) {
+    if (selection) {
       // No device reset here; what this play sounded is released all the same.
       for (int16_t t = 0; t < TrackCount; ++t) {
         if (SentKeys[static_cast<size_t>(t)].empty()) continue;
@@ -175,18 +155,38 @@ void Form1::PlaySelection() {
         StopNote(row);
       }
       PlayingSelection = 0;
-      EnableControls();
-      Playing = 0;
-      StartMark = PlayColumn;
-      DrawNoteArray();
-      return;
+    } else {
+      midiOutReset(MidiOutHandle);
+      ForgetSentKeys();
     }
+    EnableControls();
+    Playing = 0;
+    StartMark = PlayColumn;
+    DrawNoteArray();
+    return;
   }
   ReleaseLastNotes();
+  if (!selection) {
+    midiOutReset(MidiOutHandle);
+    ForgetSentKeys();
+  }
   clearProgress();
+  if (!selection) {
+    SelectionStart = -1;
+    SelectionEnd = -1;
+    StartMark = 0;
+    PlayRangeStart = 0;
+    PlayRangeEnd = 0;
+  }
   DrawNoteArray();
-  PlayingSelection = 0;
+  if (selection) {
+    PlayingSelection = 0;
+  } else if (RecordingPlayback == -1) {
+    RecordingPlayback = 0;
+    Record::instance()->CmdStopRecording_Click();
+  }
   EnableControls();
+  if (!selection) PlayedColumnCount = 0;
 }
 
 bool Form1::StartPlayClock(bool restart) {

@@ -41,16 +41,22 @@ inline std::vector<int16_t> SharpRows = std::vector<int16_t>(1001, 0);
 // Builds NoteNames: octave number of note 127 − r, then its letter ("5C" for row 67).
 void BuildNoteNames();
 
+// A play of the score runs while Playing is set; any handler that clears it ends the play at the
+// loop's next test. StopRequest -1 asks for a pause and, left at -1 after it, makes the next song
+// play resume at the start mark.
 inline int16_t Playing = 0;
 inline int16_t StopRequest = 0;
 inline int16_t CurrentTrack = 0;
 inline int16_t Tempo = 100;
 inline float StepSeconds = 0;
 inline int16_t LoopPlay = 0;
-inline int16_t RecordingPlayback = 0;
+inline int16_t RecordingPlayback = 0;  // set by the recorder; the play's end clears it and stops the recording
 inline int16_t RecorderStop = 0;  // asks the recorder's file player to end its play
 inline int16_t ShowPlayPosition = -1;
 inline int16_t BarColumns = 8;
+// One set of chord intervals for the whole program: the latest chord start of any track, the
+// setup toolbar's chord list or its load wrote them, and every chord note-off reads them as they
+// stand then.
 inline int16_t ChordInterval1 = 3;
 inline int16_t ChordInterval2 = 7;
 inline int16_t ChordInterval3 = 12;
