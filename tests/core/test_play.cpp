@@ -36,6 +36,15 @@ class SequencerTest : public PlayTest {
       if (c.kind == QLatin1String("msg") && c.msg == on(0, key, 127)) return c.seconds;
     return -1;
   }
+  // A selection play from column `from` to the range end `to`, run as the editing toolbar runs it.
+  void playSelection(int16_t from, int16_t to) {
+    f1->StartMark = from;
+    f1->PlayRangeStart = from;
+    f1->PlayRangeEnd = to;
+    Playing = -1;
+    f1->PlaySelection();
+    Playing = 0;
+  }
   // Each column c holds a one-column note on track 0 whose key is 100 - c.
   static void ladder(int from, int to) {
     for (int c = from; c <= to; ++c) note(0, c, 27 + c);
@@ -402,16 +411,8 @@ TEST_F(SequencerTest, RecorderProgressAfterPauseRefusalAndSelection) {
         bar = rec->L2->width();
         caption = rec->Status->Caption();
       });
-    if (c.selection) {
-      f1->StartMark = 20;
-      f1->PlayRangeStart = 20;
-      f1->PlayRangeEnd = 30;
-      Playing = -1;
-      f1->PlaySelection();
-      Playing = 0;
-    } else {
-      f1->PlayAndStop_Click(0);
-    }
+    if (c.selection) playSelection(20, 30);
+    else f1->PlayAndStop_Click(0);
     EXPECT_EQ(bar, c.barSeen) << c.name;
     EXPECT_EQ(caption, QString::fromLatin1(c.captionSeen)) << c.name;
     EXPECT_EQ(rec->L2->width(), c.barAfter) << c.name;
