@@ -84,9 +84,7 @@ class Form1 : public platform::Form, public platform::DefaultInstance<Form1> {
   void StartNoteBtnDn(int16_t& Index);
   void StopNoteBtnUp(int16_t& Index);
   void StopColumnNotes();
-  // Semitones above the root of chord notes 2, 3 and 4, by chord type 0..7.
-  static constexpr int16_t PolyChordTable[8][3] = {{0, 0, 0},  {4, 7, 12}, {3, 7, 12}, {4, 7, 11},
-                                                   {3, 7, 10}, {3, 6, 10}, {-12, 0, 0}, {-12, 12, 0}};
+  static constexpr const int16_t (&PolyChordTable)[8][3] = Module1::PolyChordTable;
   // The keys each track's played note sent, with their channel, so that its note-off releases
   // exactly those whatever the shared intervals or the instrument became meanwhile.
   struct SentKey {
@@ -125,34 +123,32 @@ class Form1 : public platform::Form, public platform::DefaultInstance<Form1> {
   // Starts the grid of a play or of a loop's new pass. The stopwatch is restarted only when no
   // other play is waiting on it: a selection played from inside a play's event pumping keeps it.
   bool StartPlayClock(bool restart);
-  int16_t PlayDepth = 0;    // plays whose column loops are on the call stack
-  int32_t PlayStarts = 0;   // plays begun; a change tells a running play another one took over
+  // A play can begin inside another's event pumping ("Play Selection" during a play), so plays
+  // nest on the call stack. PlayDepth counts the column loops running there; PlayStarts counts
+  // plays begun, and a loop that finds it changed after its wait knows a nested play ran and
+  // ended it too.
+  int16_t PlayDepth = 0;
+  int32_t PlayStarts = 0;
+  // The steps a play ends with: after a pause (the place kept in StartMark) or at its end. A
+  // song's pause resets the device, a selection's releases only what it sounded; a song's end also
+  // clears the selection, the start mark and the play range and stops a recording of the play.
+  void EndPlay(bool selection, bool paused);
   void ReleaseLastNotes();
   void WaitForColumn();
   void ScheduleNextColumn();
 
-  // ==== MIDI export (core/Form1_Export.cpp)
+  // ==== MIDI export (core/Form1_Export.cpp; the bytes come from core/MidiFileWriter)
   // Writes the score as a Standard MIDI File (format 1) to ScorePath; the file it replaces stays
   // intact unless the new one is complete. Returns whether the file was written.
   bool MidiFile();
-  // Byte buffer of the export: index 1 holds the first byte of the file, index 0 nothing.
-  std::vector<uint8_t> MidiBuffer;
-  int32_t MidiBufferSize = 0;   // the buffer's last index
-  int32_t MidiWritePos = 0;     // index of the last byte written
-  int32_t TrackDataStart = 0;   // first event byte of the chunk being written
-  int32_t LastEventColumn = 0;  // column of the chunk's last event
-  void WriteVarLength(int32_t Column);
-  void PatchTrackLength();
-  void WriteTempo();
-  void NextMidiByte();
-  void PutMidiByte(int Value);  // NextMidiByte and store
+  int32_t MidiBufferSize = 0;  // the export buffer's last index, kept between exports
+  int32_t MidiWritePos = 0;    // the length of the file built last
   static QString ToBinaryString(int64_t Number);
-  void WriteNoteOn(int Channel, int Note, int Velocity);
-  void WriteNoteOff(int Channel, int Note);
-  // The file's bytes as built by the last export (bytes 1 to MidiWritePos).
-  QByteArray MidiBytes() const;
-  // Builds the file in MidiBuffer without writing it.
+  // The file's bytes as built by the last export.
+  QByteArray MidiBytes() const { return MidiFileBytes; }
+  // Builds the file from a snapshot of the score and of the setup toolbar, without writing it.
   void BuildMidiFile();
+  QByteArray MidiFileBytes;
 
   // ==== Open and save commands (core/Form1_OpenSave.cpp)
   void Command33_Click();  // open a score file

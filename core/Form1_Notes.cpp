@@ -70,12 +70,6 @@ bool strumBoxChecked(int t) {
          f->Chkstrum[static_cast<size_t>(t)]->Value() == 1;
 }
 
-bool trackHidden(int t) {
-  Form3* f = setupToolbar();
-  return f && t >= 0 && t < static_cast<int>(f->TrackHide.size()) && f->TrackHide[static_cast<size_t>(t)] &&
-         f->TrackHide[static_cast<size_t>(t)]->Value() == 1;
-}
-
 // Chord type of melodic track t at column c; tracks without a chord row have none.
 int16_t chordCell(int t, int c) { return IsMelodicTrack(t) ? PolyArray.get(t + 1, c, 0) : 0; }
 
@@ -83,6 +77,44 @@ bool validTrack(int t) { return t >= 0 && t < TrackCount; }
 
 constexpr uint8_t kNoteOn = 144;
 constexpr uint8_t kNoteOff = 128;
+
+// The chord notes that follow a root, as the shared intervals stand: interval 1 always, 2 and 3
+// when above 0. A strum spreads them, 45 ms before the first and 35 ms after each of the first
+// two; waited grows by each wait as it ends, so a note sent after it is stamped that much later.
+template <class On>
+void sendChordNotes(int root, bool strum, double& waited, On on) {
+  if (strum) waited += strumWait(45);
+  on(root + ChordInterval1);
+  if (strum) waited += strumWait(35);
+  if (ChordInterval2 > 0) {
+    on(root + ChordInterval2);
+    if (strum) waited += strumWait(35);
+  }
+  if (ChordInterval3 > 0) on(root + ChordInterval3);
+}
+
+// The key a track's note of pitch row `row` sounds on: while the track plays drums its drum key
+// on channel 10, else 127 - row on the track's own channel.
+struct Key {
+  bool drum;
+  int note, channel;
+};
+Key keyOf(int16_t drumTrack, int16_t drumNote, int t, int row) {
+  const bool drum = drumTrack != 0;
+  return {drum, drum ? drumNote : 127 - row, drum ? 9 : t};
+}
+
+// The root's note-off by its key; true when chord notes of a melodic track may follow it.
+bool releaseRoot(const Key& key, int t) {
+  if (!key.drum && !dataByte(key.note)) return false;
+  sendNote(kNoteOff, key.channel, key.note, 0);
+  return !key.drum && IsMelodicTrack(t);
+}
+
+// Note-offs at each interval over the root, intervals of 0 included.
+void releaseChordNotes(int channel, int root) {
+  for (int interval : {ChordInterval1, ChordInterval2, ChordInterval3}) sendNote(kNoteOff, channel, root + interval, 0);
+}
 }  // namespace
 
 void Form1::ForgetSentKeys() {
@@ -90,10 +122,7 @@ void Form1::ForgetSentKeys() {
 }
 
 void Form1::SelectChord(int16_t& cordtype) {
-  if (cordtype < 0 || cordtype > 7) return;
-  ChordInterval1 = PolyChordTable[cordtype][0];
-  ChordInterval2 = PolyChordTable[cordtype][1];
-  ChordInterval3 = PolyChordTable[cordtype][2];
+  SelectChordIntervals(cordtype, ChordInterval1, ChordInterval2, ChordInterval3);
 }
 
 void Form1::ChangeInstrument(int16_t& Inst, int16_t& channel) {
@@ -117,9 +146,9 @@ void Form1::StartNote(int16_t& Index, int16_t& channel) {
   if (!validTrack(t)) return;
   const size_t k = static_cast<size_t>(t);
   if (t > 7) DrumTrack[k] = -1;
-  const bool drum = DrumTrack[k] != 0;
-  const int note = drum ? DrumNote[k] : 127 - Index;
-  const int ch = drum ? 9 : t;
+  const Key root = keyOf(DrumTrack[k], DrumNote[k], t, Index);
+  const bool drum = root.drum;
+  const int note = root.note, ch = root.channel;
   const int col = PlayColumn;
   // The last column has no velocity slot: the velocity held before stays.
   if (VolumeArray.inRange(t, col + 1)) ChannelVolume[k] = VolumeArray.get(t, col + 1);
@@ -143,15 +172,7 @@ void Form1::StartNote(int16_t& Index, int16_t& channel) {
     if (f3 && f3->Combo3) f3->Combo3->SetListIndex(v - 1);
   }
   ChannelVolume[k] = scaled(ChannelVolume[k], 8, 10);
-  const bool strum = strumBoxChecked(t);
-  if (strum) StrumSeconds += strumWait(45);
-  on(note + ChordInterval1);
-  if (strum) StrumSeconds += strumWait(35);
-  if (ChordInterval2 > 0) {
-    on(note + ChordInterval2);
-    if (strum) StrumSeconds += strumWait(35);
-  }
-  if (ChordInterval3 > 0) on(note + ChordInterval3);
+  sendChordNotes(note, strumBoxChecked(t), StrumSeconds, on);
   ChannelVolume[k] = 127;
 }
 
@@ -159,9 +180,9 @@ void Form1::StartNoteBtnDn(int16_t& Index) {
   const int t = NoteTrack;
   if (!validTrack(t)) return;
   const size_t k = static_cast<size_t>(t);
-  const bool drum = DrumTrack[k] != 0;
-  const int note = drum ? DrumNote[k] : 127 - Index;
-  const int ch = drum ? 9 : t;
+  const Key root = keyOf(DrumTrack[k], DrumNote[k], t, Index);
+  const bool drum = root.drum;
+  const int note = root.note, ch = root.channel;
   const int col = ViewStart + MouseColumn;
   const int16_t chord = chordCell(t, col);
   if (chord >= 1 || chordBoxChecked(t)) ChannelVolume[k] = scaled(ChannelVolume[k], 85, 100);
@@ -170,15 +191,8 @@ void Form1::StartNoteBtnDn(int16_t& Index) {
   if (drum || chord == 0) return;
   ChannelVolume[k] = scaled(ChannelVolume[k], 65, 100);
   const uint8_t vel = velocityByte(ChannelVolume[k]);
-  const bool strum = strumBoxChecked(t);
-  if (strum) strumWait(45);
-  sendNote(kNoteOn, ch, note + ChordInterval1, vel);
-  if (strum) strumWait(35);
-  if (ChordInterval2 > 0) {
-    sendNote(kNoteOn, ch, note + ChordInterval2, vel);
-    if (strum) strumWait(35);
-  }
-  if (ChordInterval3 > 0) sendNote(kNoteOn, ch, note + ChordInterval3, vel);
+  double waited = 0;  // an audition is not on the play's grid
+  sendChordNotes(note, strumBoxChecked(t), waited, [&](int key) { sendNote(kNoteOn, ch, key, vel); });
   ChannelVolume[k] = 127;
 }
 
@@ -196,18 +210,12 @@ void Form1::StopNote(int16_t& Index) {
     return;
   }
   // Nothing recorded (a note this player did not start): release by the cell and the chord state.
-  const bool drum = DrumTrack[k] != 0;
-  const int note = drum ? DrumNote[k] : 127 - Index;
-  const int ch = drum ? 9 : t;
-  if (!drum && !dataByte(note)) return;
-  sendNote(kNoteOff, ch, note, 0);
-  if (drum || !IsMelodicTrack(t)) return;
+  const Key key = keyOf(DrumTrack[k], DrumNote[k], t, Index);
+  if (!releaseRoot(key, t)) return;
   const int col = PlayColumn;
   const bool chord = chordCell(t, col) != 0 || (col >= 1 && chordCell(t, col - 1) != 0) || chordBoxChecked(t);
   if (!chord) return;
-  sendNote(kNoteOff, ch, note + ChordInterval1, 0);
-  sendNote(kNoteOff, ch, note + ChordInterval2, 0);
-  sendNote(kNoteOff, ch, note + ChordInterval3, 0);
+  releaseChordNotes(key.channel, key.note);
   platform::DoEvents();
 }
 
@@ -215,22 +223,16 @@ void Form1::StopNoteBtnUp(int16_t& Index) {
   const int t = NoteTrack;
   if (!validTrack(t)) return;
   const size_t k = static_cast<size_t>(t);
-  const bool drum = DrumTrack[k] != 0;
-  const int note = drum ? DrumNote[k] : 127 - Index;
-  const int ch = drum ? 9 : t;
-  if (!drum && !dataByte(note)) return;
-  sendNote(kNoteOff, ch, note, 0);
-  if (drum || !IsMelodicTrack(t)) return;
+  const Key key = keyOf(DrumTrack[k], DrumNote[k], t, Index);
+  if (!releaseRoot(key, t)) return;
   if (chordCell(t, ViewStart + MouseColumn - 1) == 0 && !chordBoxChecked(t)) return;
-  sendNote(kNoteOff, ch, note + ChordInterval1, 0);
-  sendNote(kNoteOff, ch, note + ChordInterval2, 0);
-  sendNote(kNoteOff, ch, note + ChordInterval3, 0);
+  releaseChordNotes(key.channel, key.note);
 }
 
 void Form1::StopColumnNotes() {
   const int col = ViewStart + PressColumn;
   for (int16_t t = 0; t < TrackCount; ++t) {
-    if (trackHidden(t)) continue;
+    if (Form3::trackHidden(t)) continue;
     int16_t cell = static_cast<int16_t>(NoteArray.get(t, col, EmptyCell) % 1000);
     if (cell > 0) {
       NoteTrack = t;

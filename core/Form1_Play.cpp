@@ -1,6 +1,7 @@
 #include "core/FileHelpers.h"
 #include "core/Form1.h"
 #include "core/Module1.h"
+#include "core/PlayProgress.h"
 #include "core/mStopWatch.h"
 #include "frame/Form2.h"
 #include "frame/Form3.h"
@@ -19,12 +20,6 @@ using namespace Module1;
 
 namespace {
 
-bool trackHidden(int t) {
-  Form3* f = Form3::instance();
-  return f && t >= 0 && t < static_cast<int>(f->TrackHide.size()) && f->TrackHide[static_cast<size_t>(t)] &&
-         f->TrackHide[static_cast<size_t>(t)]->Value() == 1;
-}
-
 // The built-in synthesizer sounds a column this long after its due time, so a user-interface
 // thread that is late by less (a repaint, a handler run while pumping) shifts no note.
 constexpr double kPlaybackLookahead = 0.04;
@@ -35,27 +30,14 @@ double counterSeconds() {
 
 int16_t clampColumn(int v) { return static_cast<int16_t>(std::clamp(v, -1, 32767)); }
 
-// The recorder's progress: bar width and percent caption for the played fraction.
+// The recorder's progress display, told while the recorder is shown.
 void showProgress(int32_t count, int16_t end) {
-  Record* r = Record::instance();
-  if (!r || !r->P2 || !r->L2 || !r->Status) return;
-  // An empty song is played through by its one column.
-  const double f = end > 0 ? static_cast<double>(count) / end : 1.0;
-  const int w = r->P2->width();
-  const double bar = std::clamp(f, 0.0, 1.0) * w;
-  r->L2->resize(static_cast<int>(std::lround(bar)), r->L2->height());
-  if (f <= 1.0) {
-    const long pct = std::lround(std::floor(f * 100.0 + 0.5));
-    r->Status->SetCaption((pct == 0 ? QString() : QString::number(pct)) + QStringLiteral(" %"));
-  }
+  if (PlayProgress* p = PlayProgress::display()) p->ShowPlayProgress(count, end);
 }
 
 void clearProgress() {
   if (RecorderShown == 0) return;
-  Record* r = Record::instance();
-  if (!r || !r->L2 || !r->Status) return;
-  r->L2->resize(1, r->L2->height());
-  r->Status->SetCaption(QString());
+  if (PlayProgress* p = PlayProgress::display()) p->ClearPlayProgress();
 }
 
 // Seconds per column at the current tempo; 0 when the tempo has no period.
@@ -147,33 +129,8 @@ bool Form1::StartSelectionPass() {
 
 void Form1::PlaySong2() {
   if (!StartSongPass(true)) return;
-  if (StartPlayClock(false)) {
-    if (RunColumns(PlayedColumnCount)) {
-      midiOutReset(MidiOutHandle);
-      ForgetSentKeys();
-      EnableControls();
-      Playing = 0;
-      StartMark = PlayColumn;
-      DrawNoteArray();
-      return;
-    }
-  }
-  ReleaseLastNotes();
-  midiOutReset(MidiOutHandle);
-  ForgetSentKeys();
-  clearProgress();
-  SelectionStart = -1;
-  SelectionEnd = -1;
-  StartMark = 0;
-  PlayRangeStart = 0;
-  PlayRangeEnd = 0;
-  DrawNoteArray();
-  if (RecordingPlayback == -1) {
-    RecordingPlayback = 0;
-    Record::instance()->CmdStopRecording_Click();
-  }
-  EnableControls();
-  PlayedColumnCount = 0;
+  const bool paused = StartPlayClock(false) && RunColumns(PlayedColumnCount);
+  EndPlay(false, paused);
 }
 
 void Form1::PlaySelection() {
@@ -183,8 +140,13 @@ void Form1::PlaySelection() {
     PlayingSelection = 0;
     return;
   }
-  if (StartPlayClock(false)) {
-    if (RunColumns(SelectionColumnCount)) {
+  const bool paused = StartPlayClock(false) && RunColumns(SelectionColumnCount);
+  EndPlay(true, paused);
+}
+
+void Form1::EndPlay(bool selection, bool paused) {
+  if (paused) {
+    if (selection) {
       // No device reset here; what this play sounded is released all the same.
       for (int16_t t = 0; t < TrackCount; ++t) {
         if (SentKeys[static_cast<size_t>(t)].empty()) continue;
@@ -193,18 +155,38 @@ void Form1::PlaySelection() {
         StopNote(row);
       }
       PlayingSelection = 0;
-      EnableControls();
-      Playing = 0;
-      StartMark = PlayColumn;
-      DrawNoteArray();
-      return;
+    } else {
+      midiOutReset(MidiOutHandle);
+      ForgetSentKeys();
     }
+    EnableControls();
+    Playing = 0;
+    StartMark = PlayColumn;
+    DrawNoteArray();
+    return;
   }
   ReleaseLastNotes();
+  if (!selection) {
+    midiOutReset(MidiOutHandle);
+    ForgetSentKeys();
+  }
   clearProgress();
+  if (!selection) {
+    SelectionStart = -1;
+    SelectionEnd = -1;
+    StartMark = 0;
+    PlayRangeStart = 0;
+    PlayRangeEnd = 0;
+  }
   DrawNoteArray();
-  PlayingSelection = 0;
+  if (selection) {
+    PlayingSelection = 0;
+  } else if (RecordingPlayback == -1) {
+    RecordingPlayback = 0;
+    Record::instance()->CmdStopRecording_Click();
+  }
   EnableControls();
+  if (!selection) PlayedColumnCount = 0;
 }
 
 bool Form1::StartPlayClock(bool restart) {
@@ -262,7 +244,7 @@ bool Form1::RunColumns(int32_t& columnsPlayed) {
 void Form1::ReleaseLastNotes() {
   for (int16_t t = 0; t < TrackCount; ++t) {
     const size_t k = static_cast<size_t>(t);
-    if (trackHidden(t) || (LastCell[k] < 0 && SentKeys[k].empty())) continue;
+    if (Form3::trackHidden(t) || (LastCell[k] < 0 && SentKeys[k].empty())) continue;
     NoteTrack = t;
     int16_t row = static_cast<int16_t>(LastCell[k] >= 0 ? LastCell[k] % 1000 : 0);
     StopNote(row);
@@ -299,7 +281,7 @@ void Form1::PlayNotes() {
   // A song end past the score's last column sounds nothing; the end steps release what sounds.
   if (PlayColumn < 0 || PlayColumn > MaxColumn) return;
   for (int16_t t = 0; t < TrackCount; ++t) {
-    if (trackHidden(t)) continue;
+    if (Form3::trackHidden(t)) continue;
     const size_t k = static_cast<size_t>(t);
     NoteTrack = t;
     const int16_t p = LastCell[k];
@@ -374,18 +356,7 @@ void Form1::AdvancePlayCursor() {
   platform::DoEvents();
 }
 
-void Form1::FindSongEnd() {
-  int last = -1;
-  for (int t = 0; t < TrackCount; ++t) {
-    if (trackHidden(t)) continue;
-    for (int c = MaxColumn; c > last; --c)
-      if (NoteArray.get(t, c, EmptyCell) >= 0) {
-        last = c;
-        break;
-      }
-  }
-  SongEnd = last >= 0 ? clampColumn(last + 1) : 0;
-}
+void Form1::FindSongEnd() { SongEnd = SongEndOf(NoteArray, MaxColumn, Form3::hiddenTracks()); }
 
 void Form1::RewindBut_Click() {
   if (Playing != 0) return;

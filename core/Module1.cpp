@@ -1,5 +1,7 @@
 #include "core/Module1.h"
 
+#include <algorithm>
+
 namespace Module1 {
 
 void DimScoreArrays() {
@@ -12,6 +14,19 @@ void DimScoreArrays() {
   ClipInstrumentArray.Redim(TrackCount, cols);
   ClipPolyArray.Redim(PolyRows, cols);
   SharpRows.assign(static_cast<size_t>(cols), 0);
+}
+
+int16_t SongEndOf(const ScoreArray& notes, int32_t maxColumn, const std::array<bool, TrackCount>& hidden) {
+  int last = -1;
+  for (int t = 0; t < TrackCount; ++t) {
+    if (hidden[static_cast<size_t>(t)]) continue;
+    for (int c = maxColumn; c > last; --c)
+      if (notes.get(t, c, EmptyCell) >= 0) {
+        last = c;
+        break;
+      }
+  }
+  return last >= 0 ? static_cast<int16_t>(std::min(last + 1, 32767)) : 0;
 }
 
 void BuildNoteNames() {

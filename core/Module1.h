@@ -41,16 +41,22 @@ inline std::vector<int16_t> SharpRows = std::vector<int16_t>(1001, 0);
 // Builds NoteNames: octave number of note 127 − r, then its letter ("5C" for row 67).
 void BuildNoteNames();
 
+// A play of the score runs while Playing is set; any handler that clears it ends the play at the
+// loop's next test. StopRequest -1 asks for a pause and, left at -1 after it, makes the next song
+// play resume at the start mark.
 inline int16_t Playing = 0;
 inline int16_t StopRequest = 0;
 inline int16_t CurrentTrack = 0;
 inline int16_t Tempo = 100;
 inline float StepSeconds = 0;
 inline int16_t LoopPlay = 0;
-inline int16_t RecordingPlayback = 0;
+inline int16_t RecordingPlayback = 0;  // set by the recorder; the play's end clears it and stops the recording
 inline int16_t RecorderStop = 0;  // asks the recorder's file player to end its play
 inline int16_t ShowPlayPosition = -1;
 inline int16_t BarColumns = 8;
+// One set of chord intervals for the whole program: the latest chord start of any track, the
+// setup toolbar's chord list or its load wrote them, and every chord note-off reads them as they
+// stand then.
 inline int16_t ChordInterval1 = 3;
 inline int16_t ChordInterval2 = 7;
 inline int16_t ChordInterval3 = 12;
@@ -105,5 +111,20 @@ inline int TrackChannel(int t) { return IsMelodicTrack(t) ? t : 9; }
 // Cell classes of a note cell (any 16-bit value may come from a file).
 inline bool IsNoteStart(int16_t v) { return v >= 0 && v <= 127; }
 inline bool IsNoteHeld(int16_t v) { return v >= HoldOffset && v <= HoldOffset + 127; }
+
+// Semitones above the root of chord notes 2, 3 and 4, by chord type 0..7.
+inline constexpr int16_t PolyChordTable[8][3] = {{0, 0, 0},  {4, 7, 12}, {3, 7, 12}, {4, 7, 11},
+                                                 {3, 7, 10}, {3, 6, 10}, {-12, 0, 0}, {-12, 12, 0}};
+// The intervals of a chord type; a type outside the table leaves them as they are.
+inline void SelectChordIntervals(int16_t type, int16_t& i1, int16_t& i2, int16_t& i3) {
+  if (type < 0 || type > 7) return;
+  i1 = PolyChordTable[type][0];
+  i2 = PolyChordTable[type][1];
+  i3 = PolyChordTable[type][2];
+}
+
+// 1 + the last column that holds a note cell on a shown track, 0 when there is none: the song's
+// end, which a play sounds and an export switches its last notes off in.
+int16_t SongEndOf(const ScoreArray& notes, int32_t maxColumn, const std::array<bool, TrackCount>& hidden);
 
 }  // namespace Module1

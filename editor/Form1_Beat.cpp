@@ -67,7 +67,7 @@ void Form1::Beatbox_MouseDown(int Button, int Shift, float X, float Y) {
         Beatbox->setCursor(drawingPointer());
         NoteTrack = t;
         auditionVelocity(t, MC, VS);
-        if (!trackHidden(t)) {
+        if (!Form3::trackHidden(t)) {
           int16_t r = static_cast<int16_t>(lane);
           StartNoteBtnDn(r);
         }

@@ -25,21 +25,14 @@ constexpr int kDuplicateClipRows = 16;  // the clip "Duplicate notes" leaves
 
 bool oneTrackMode() { return Module1::CopyOneTrack != 0; }
 
-// Read afresh for every cell: a hidden track keeps all its cells.
-bool trackHidden(int t) {
-  if (t < 0 || t > kLastTrack) return true;
-  Form3* setup = Form3::instance();
-  const platform::CheckBox* box = setup ? setup->TrackHide[static_cast<size_t>(t)] : nullptr;
-  return box && box->Value() != 0;
-}
-
-// The candidate tracks of a command, before the hidden test: the current track in one-track
-// mode, else first..last cut to the tracks that exist.
+// The candidate tracks of a command, before the hidden test (made afresh for every cell: a
+// hidden track keeps all its cells): the current track in one-track mode, else first..last,
+// cut to the tracks that exist.
 struct TrackRange {
   int lo, hi;
 };
 TrackRange trackRange(int first, int last) {
-  if (oneTrackMode()) return {Module1::CurrentTrack, Module1::CurrentTrack};
+  if (oneTrackMode()) first = last = Module1::CurrentTrack;
   return {std::max(first, 0), std::min(last, kLastTrack)};
 }
 
@@ -84,7 +77,7 @@ void Form1::CopySelectedArea() {
   const TrackRange r = trackRange(0, kLastTrack);
   for (int c = first; c <= last; ++c) {
     for (int t = r.lo; t <= r.hi; ++t) {
-      if (trackHidden(t)) continue;
+      if (Form3::trackHidden(t)) continue;
       ClipRowFilled[static_cast<size_t>(t)] = true;
       ClipNoteArray.set(t, c - first, NoteArray.get(t, c, EmptyCell));
       ClipInstrumentArray.set(t, c - first, InstrumentArray.get(t, c));
@@ -103,16 +96,16 @@ void Form1::CutBut_Click() {
   const TrackRange r = trackRange(0, kLastTrack);
   for (int c = first; c <= MaxColumn - w; ++c) {
     for (int t = r.lo; t <= r.hi; ++t) {
-      if (trackHidden(t)) continue;
+      if (Form3::trackHidden(t)) continue;
       NoteArray.set(t, c, NoteArray.get(t, c + w, EmptyCell));
       InstrumentArray.set(t, c, InstrumentArray.get(t, c + w));
     }
   }
   for (int t = r.lo; t <= r.hi; ++t)
-    if (!trackHidden(t)) reHead(NoteArray, t, first);
+    if (!Form3::trackHidden(t)) reHead(NoteArray, t, first);
   for (int c = std::max(first, MaxColumn + 1 - w); c <= MaxColumn; ++c) {
     for (int t = r.lo; t <= r.hi; ++t) {
-      if (trackHidden(t)) continue;
+      if (Form3::trackHidden(t)) continue;
       NoteArray.set(t, c, EmptyCell);
       InstrumentArray.set(t, c, 0);
     }
@@ -135,7 +128,7 @@ void Form1::PasteBut_Click() {
     for (int c = a; c <= b; ++c) {
       for (int t = r.lo; t <= r.hi; ++t) {
         const int s = source(t);
-        if (trackHidden(t) || !filled(s)) continue;
+        if (Form3::trackHidden(t) || !filled(s)) continue;
         NoteArray.set(t, c, ClipNoteArray.get(s, c - a, EmptyCell));
         InstrumentArray.set(t, c, ClipInstrumentArray.get(s, c - a));
         if (Module1::IsMelodicTrack(t) && Module1::IsMelodicTrack(s)) PolyArray.set(t + 1, c, ClipPolyArray.get(s + 1, c - a));
@@ -143,7 +136,7 @@ void Form1::PasteBut_Click() {
     }
     if (b < MaxColumn)
       for (int t = r.lo; t <= r.hi; ++t)
-        if (!trackHidden(t) && filled(source(t))) reHead(NoteArray, t, b + 1);
+        if (!Form3::trackHidden(t) && filled(source(t))) reHead(NoteArray, t, b + 1);
   }
   DrawNoteArray();
   DrawBeatArray();
@@ -182,26 +175,26 @@ bool Form1::InsertColumns(int16_t& count) {
   const TrackRange r = trackRange(0, kLastTrack);
   // Notes that the shift would push past the last column: the insert is refused as a whole.
   for (int t = r.lo; t <= r.hi; ++t) {
-    if (trackHidden(t)) continue;
+    if (Form3::trackHidden(t)) continue;
     for (int c = std::max(a, MaxColumn + 1 - n); c <= MaxColumn; ++c)
       if (NoteArray.get(t, c, EmptyCell) != EmptyCell) return false;
   }
   for (int c = MaxColumn; c >= e; --c) {
     for (int t = r.lo; t <= r.hi; ++t) {
-      if (trackHidden(t)) continue;
+      if (Form3::trackHidden(t)) continue;
       NoteArray.set(t, c, NoteArray.get(t, c - n, EmptyCell));
       InstrumentArray.set(t, c, InstrumentArray.get(t, c - n));
     }
   }
   for (int c = a; c <= std::min(e - 1, MaxColumn); ++c) {
     for (int t = r.lo; t <= r.hi; ++t) {
-      if (trackHidden(t)) continue;
+      if (Form3::trackHidden(t)) continue;
       NoteArray.set(t, c, EmptyCell);
       InstrumentArray.set(t, c, 0);
     }
   }
   for (int t = r.lo; t <= r.hi; ++t)
-    if (!trackHidden(t)) reHead(NoteArray, t, e);
+    if (!Form3::trackHidden(t)) reHead(NoteArray, t, e);
   return true;
 }
 
@@ -219,7 +212,7 @@ void Form1::CopyNotes(int16_t Startit, int16_t Endit) {
   const TrackRange r = trackRange(Startit, Endit);
   for (int c = 0; c <= std::min<int>(N, MaxColumn); ++c) {
     for (int t = r.lo; t <= r.hi; ++t) {
-      if (trackHidden(t)) continue;
+      if (Form3::trackHidden(t)) continue;
       ClipRowFilled[static_cast<size_t>(t)] = true;
       ClipNoteArray.set(t, c, NoteArray.get(t, c, EmptyCell));
       ClipInstrumentArray.set(t, c, InstrumentArray.get(t, c));
@@ -252,10 +245,10 @@ void Form1::CopyPattern() {
   if (oneTrackMode()) ClipTrack = Module1::CurrentTrack;
   const TrackRange r = trackRange(0, kLastTrack);
   for (int t = r.lo; t <= r.hi; ++t)
-    if (!trackHidden(t)) ClipRowFilled[static_cast<size_t>(t)] = true;
+    if (!Form3::trackHidden(t)) ClipRowFilled[static_cast<size_t>(t)] = true;
   for (int c = 0; c <= std::min(P - 1, static_cast<int>(MaxColumn)); ++c) {
     for (int t = r.lo; t <= r.hi; ++t) {
-      if (trackHidden(t)) continue;
+      if (Form3::trackHidden(t)) continue;
       ClipNoteArray.set(t, c, NoteArray.get(t, c, EmptyCell));
       ClipInstrumentArray.set(t, c, InstrumentArray.get(t, c));
       if (Module1::IsMelodicTrack(t)) ClipPolyArray.set(t + 1, c, PolyArray.get(t + 1, c));
@@ -278,13 +271,13 @@ void Form1::RepeatPaste(int16_t first, int16_t last) {
     const int b = std::min<int>(a + ClipLastColumn, MaxColumn);
     for (int c = std::max(a, 0); c <= b; ++c) {
       for (int t = r.lo; t <= r.hi; ++t) {
-        if (trackHidden(t) || !ClipRowFilled[static_cast<size_t>(t)]) continue;
+        if (Form3::trackHidden(t) || !ClipRowFilled[static_cast<size_t>(t)]) continue;
         NoteArray.set(t, c, ClipNoteArray.get(t, c - a, EmptyCell));
         InstrumentArray.set(t, c, ClipInstrumentArray.get(t, c - a));
       }
     }
     if (b < MaxColumn)
       for (int t = r.lo; t <= r.hi; ++t)
-        if (!trackHidden(t) && ClipRowFilled[static_cast<size_t>(t)]) reHead(NoteArray, t, b + 1);
+        if (!Form3::trackHidden(t) && ClipRowFilled[static_cast<size_t>(t)]) reHead(NoteArray, t, b + 1);
   }
 }

@@ -140,12 +140,6 @@ Raster boxImage(platform::PictureBox* box, bool clear) {
   return Raster(img);
 }
 
-bool trackHidden(int t) {
-  Form3* f = Form3::instance();
-  if (!f || t < 0 || t >= static_cast<int>(f->TrackHide.size()) || !f->TrackHide[static_cast<size_t>(t)]) return false;
-  return f->TrackHide[static_cast<size_t>(t)]->Value() == 1;
-}
-
 bool isBarColumn(int column) { return Module1::BarColumns > 0 && column % Module1::BarColumns == 0; }
 
 // Bar lines (and, with a grid colour, the column grid under them) on the 12-pixel columns.
@@ -239,7 +233,7 @@ void Form1::DrawNoteArray() {
 
   for (int i = 0; i < n; ++i) {
     const int t = order[static_cast<size_t>(i)];
-    if (trackHidden(t)) continue;
+    if (Form3::trackHidden(t)) continue;
     const size_t ti = static_cast<size_t>(t);
     const int32_t colour = t == current ? TrackColours[ti] : PaleColours[ti];
     const bool shown = Module1::TrackShown[ti] == -1;
@@ -282,7 +276,7 @@ void Form1::DrawBeatArray() {
 
   const int current = Module1::CurrentTrack;
   for (int t = 8; t <= 12; ++t) {
-    if (trackHidden(t)) continue;
+    if (Form3::trackHidden(t)) continue;
     const size_t ti = static_cast<size_t>(t);
     const int32_t colour = t == current ? TrackColours[ti] : PaleColours[ti];
     const uint32_t c32 = pix(colour);

@@ -42,12 +42,6 @@ int16_t scoreColumn(int c) { return static_cast<int16_t>(std::clamp(c, 0, static
 
 int16_t cell(int t, int c) { return NoteArray.get(t, c, EmptyCell); }
 
-bool trackHidden(int t) {
-  Form3* f = Form3::instance();
-  if (!f || t < 0 || t >= static_cast<int>(f->TrackHide.size()) || !f->TrackHide[static_cast<size_t>(t)]) return false;
-  return f->TrackHide[static_cast<size_t>(t)]->Value() == 1;
-}
-
 void selectChannelButton(int t) {
   Form3* f = Form3::instance();
   if (!f || t < 0 || t > 12) return;
@@ -184,7 +178,7 @@ void Form1::MusicBox_MouseDown(int Button, int Shift, float X, float Y) {
         MusicBox->setCursor(drawingPointer());
         NoteTrack = t;
         auditionVelocity(t, MC, VS);
-        if (!trackHidden(t)) {
+        if (!Form3::trackHidden(t)) {
           int16_t r = static_cast<int16_t>(row);
           StartNoteBtnDn(r);
         }

@@ -20,7 +20,6 @@ int16_t truncatedCellOf(float v, int size);
 int16_t scoreColumn(int c);
 // Note cell of track t at column c; a rest outside the score.
 int16_t cell(int t, int c);
-bool trackHidden(int t);
 // Presses the setup toolbar's channel button t and marks it as the active channel.
 void selectChannelButton(int t);
 void markActiveChannel(int t);

@@ -460,6 +460,18 @@ QImage Form3::TrackHidePicture(int Index) const {
   return Index >= 0 && Index <= 12 ? hidePictures_[static_cast<size_t>(Index)] : QImage();
 }
 
+bool Form3::trackHidden(int t) {
+  if (t < 0 || t > 12) return false;
+  const platform::CheckBox* box = instance()->TrackHide[static_cast<size_t>(t)];
+  return box && box->Value() == 1;
+}
+
+std::array<bool, 13> Form3::hiddenTracks() {
+  std::array<bool, 13> hidden{};
+  for (int t = 0; t < 13; ++t) hidden[static_cast<size_t>(t)] = trackHidden(t);
+  return hidden;
+}
+
 void Form3::TrackSel_MouseDown(int16_t Index, int Button, int Shift, float X, float Y) {
   (void)Button, (void)Shift, (void)X, (void)Y;
   if (Index < 0 || Index > 12) return;

@@ -54,6 +54,12 @@ class Form3 : public platform::Form, public platform::DefaultInstance<Form3> {
   void lblVolume_MouseUp(int Button, int Shift, float X, float Y);
   void imgTitleClose_Click();
 
+  // Whether track t is hidden: its hide box is checked (value 1). Every part that skips hidden
+  // tracks asks here, afresh at each use; a track without a box (outside 0 to 12) is not hidden.
+  // Asking loads this window hidden when it is not loaded.
+  static bool trackHidden(int t);
+  static std::array<bool, 13> hiddenTracks();  // trackHidden of tracks 0 to 12
+
   // The picture a hide box shows (the active-channel marker, or none).
   void SetTrackHidePicture(int Index, const QImage& picture);
   QImage TrackHidePicture(int Index) const;

@@ -1170,6 +1170,13 @@ void pumpCapture() {
   });
 }
 
+bool midiFileTiming(const QByteArray& file, int64_t& endTick, double& seconds) {
+  const MidiTiming m = readMidiTiming(file);
+  endTick = m.endTick;
+  seconds = m.valid ? m.seconds(m.endTick) : 0;
+  return m.valid;
+}
+
 }  // namespace mci
 
 }  // namespace platform

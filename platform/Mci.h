@@ -4,6 +4,7 @@
 // stream) and saves it as a PCM WAV file; "MPEGVideo" plays an MP3, WAV or MIDI file into the
 // mix. Commands are parsed here and only ever drive these devices; nothing is handed to a shell.
 // All calls are for the user-interface thread.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -59,6 +60,9 @@ QString captureSaveError();
 // Called from the event loop when a recording stopped by itself because its captured sound could
 // not be kept (the disk under its spool is full): the reason, and the seconds that were kept.
 void setCaptureFailedHandler(std::function<void(const QString& reason, double seconds)> handler);
+// A MIDI file as the player times it: its last tick and its length in seconds by its tempo map;
+// false when the player could not time it (tests and fuzzing).
+bool midiFileTiming(const QByteArray& file, int64_t& endTick, double& seconds);
 }  // namespace mci
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include "platform/Controls.h"
 #include "core/Module1.h"
+#include "core/PlayProgress.h"
 #include "platform/Form.h"
 
 class QPlainTextEdit;
@@ -24,10 +25,13 @@ class RecordFrame : public QGroupBox, public platform::MouseEvents {
   void mouseReleaseEvent(QMouseEvent* e) override { onRelease(this, e); }
 };
 
-class Record : public platform::Form, public platform::DefaultInstance<Record> {
+class Record : public platform::Form, public platform::DefaultInstance<Record>, public PlayProgress {
   Q_OBJECT
  public:
   Record();
+  // The score player's progress, in the progress box: bar width and percent caption.
+  void ShowPlayProgress(int32_t columnsPlayed, int16_t songEnd) override;
+  void ClearPlayProgress() override;
   void Form_Load() override;
   void Form_Unload(int16_t& Cancel) override;
   void Form_Activate() override;

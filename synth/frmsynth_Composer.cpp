@@ -153,6 +153,9 @@ void frmsynth::createComposer() {
   Text2->Change = [this] { Text2_Change(); };
 }
 
+// Whether the composer is capturing lives in Label8's caption, "ON" or "OFF", and nowhere else:
+// the capture loop and the record buttons read the caption, so switching it off ends a capture
+// at its next turn.
 void frmsynth::setComposing(bool on) {
   Label8->SetCaption(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
   Label8->setText(Label8->Caption());

@@ -184,6 +184,54 @@ TEST_F(NoteOutputTest, StrumSpreadsTheChordOnTheTickCounter) {
   EXPECT_NEAR(t1 - t0, 0.080, 0.0021);
 }
 
+// A played chord and an auditioned one send the same keys in the same order and, strummed, with
+// the same gaps; only their velocities differ.
+TEST_F(NoteOutputTest, PlayedAndAuditionedChordsShareTheirSequence) {
+  struct Case {
+    int16_t type, row;
+    bool strum;
+    std::vector<int> keys;
+    std::vector<double> gaps;  // seconds between one note-on and the next
+  };
+  const std::vector<Case> cases = {
+      {3, 67, false, {60, 64, 67, 71}, {0, 0, 0}},
+      {1, 67, true, {60, 64, 67, 72}, {0.045, 0.035, 0.035}},
+      {7, 124, true, {3, 15}, {0.080}},  // the key -9 is skipped, its wait is not
+      {6, 67, true, {60, 48}, {0.045}},
+  };
+  for (const Case& c : cases) {
+    f3->Chkstrum[0]->SetValue(c.strum ? 1 : 0);
+    PolyArray.set(1, 4, c.type);
+    std::vector<std::vector<int>> keys;
+    std::vector<std::vector<double>> gaps;
+    for (bool audition : {false, true}) {
+      dev->clear();
+      int16_t row = c.row, t = 0;
+      if (audition) {
+        f1->NoteTrack = 0;
+        f1->ViewStart = 0;
+        f1->MouseColumn = 4;
+        f1->StartNoteBtnDn(row);
+      } else {
+        f1->PlayColumn = 4;
+        f1->StartNote(row, t);
+      }
+      keys.emplace_back();
+      gaps.emplace_back();
+      for (size_t i = 0; i < dev->log.size(); ++i) {
+        keys.back().push_back(static_cast<int>((dev->log[i].msg >> 8) & 0x7F));
+        if (i > 0) gaps.back().push_back(dev->log[i].seconds - dev->log[i - 1].seconds);
+      }
+    }
+    EXPECT_EQ(keys[0], c.keys) << "type " << c.type;
+    EXPECT_EQ(keys[1], c.keys) << "type " << c.type;
+    for (const std::vector<double>& g : gaps) {
+      ASSERT_EQ(g.size(), c.gaps.size()) << "type " << c.type;
+      for (size_t i = 0; i < g.size(); ++i) EXPECT_NEAR(g[i], c.gaps[i], 0.0011) << "type " << c.type << " gap " << i;
+    }
+  }
+}
+
 TEST_F(NoteOutputTest, LastColumnKeepsTheVelocityAndBadVelocitiesStayInRange) {
   int16_t row = 67, t = 0;
   ChannelVolume[0] = 90;

@@ -36,6 +36,15 @@ class SequencerTest : public PlayTest {
       if (c.kind == QLatin1String("msg") && c.msg == on(0, key, 127)) return c.seconds;
     return -1;
   }
+  // A selection play from column `from` to the range end `to`, run as the editing toolbar runs it.
+  void playSelection(int16_t from, int16_t to) {
+    f1->StartMark = from;
+    f1->PlayRangeStart = from;
+    f1->PlayRangeEnd = to;
+    Playing = -1;
+    f1->PlaySelection();
+    Playing = 0;
+  }
   // Each column c holds a one-column note on track 0 whose key is 100 - c.
   static void ladder(int from, int to) {
     for (int c = from; c <= to; ++c) note(0, c, 27 + c);
@@ -364,6 +373,52 @@ TEST_F(SequencerTest, RecorderProgressAndItsStopAtTheEnd) {
   EXPECT_EQ(RecordingPlayback, 0);
   EXPECT_EQ(rec->Erbox->Caption(), QStringLiteral("Recording Stopped!"));  // the stop reports in the status line
   EXPECT_EQ(f1->PlayedColumnCount, 0);
+}
+
+// The recorder's progress display through a play's other ends: a pause keeps what it shows, a
+// refused play leaves it alone, a selection counts against its range end and is cleared at its end.
+TEST_F(SequencerTest, RecorderProgressAfterPauseRefusalAndSelection) {
+  Record* rec = Record::instance();
+  note(0, 39, 67, 1);
+  const int full = rec->P2->width();
+  struct Case {
+    const char* name;
+    int16_t tempo;
+    bool selection;
+    double pauseAt;        // periods into the play; 0: none
+    double lookAt;         // periods into the play at which the display is read
+    int barSeen, barAfter;  // pixels
+    const char* captionSeen;
+    const char* captionAfter;
+  };
+  const Case cases[] = {
+      {"pause", 100, false, 20.5, 19.5, full * 19 / 40, full / 2, "48 %", "50 %"},
+      {"refused", 1, false, 0, 0, -1, 37, "", "before"},
+      {"selection", 100, true, 0, 10.5, (full * 10 + 15) / 30, 1, "33 %", ""},
+  };
+  for (const Case& c : cases) {
+    Tempo = c.tempo;
+    StopRequest = 0;
+    f1->PlayedColumnCount = 0;
+    rec->L2->resize(37, rec->L2->height());
+    rec->Status->SetCaption(QStringLiteral("before"));
+    int bar = -1;
+    QString caption;
+    const double t0 = now();
+    if (c.pauseAt > 0) at(t0 + c.pauseAt * T100, [] { StopRequest = -1; });
+    if (c.lookAt > 0)
+      at(t0 + c.lookAt * T100, [&] {
+        bar = rec->L2->width();
+        caption = rec->Status->Caption();
+      });
+    if (c.selection) playSelection(20, 30);
+    else f1->PlayAndStop_Click(0);
+    EXPECT_EQ(bar, c.barSeen) << c.name;
+    EXPECT_EQ(caption, QString::fromLatin1(c.captionSeen)) << c.name;
+    EXPECT_EQ(rec->L2->width(), c.barAfter) << c.name;
+    EXPECT_EQ(rec->Status->Caption(), QString::fromLatin1(c.captionAfter)) << c.name;
+  }
+  StopRequest = 0;
 }
 
 TEST_F(SequencerTest, RecorderUnloadClosesTheDeviceAndRestoresThePositionDisplay) {

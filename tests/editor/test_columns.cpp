@@ -175,6 +175,50 @@ TEST_F(ColumnsTest, HiddenTracksKeepTheirCellsThroughEveryCommand) {
   EXPECT_EQ(NoteArray.get(0, 994), 40);  // the shown track moved: 990 - 16 + 16 + 4
 }
 
+// One rule for a hidden track in every part that skips one: the column commands, the song's
+// end and the export all follow the box's checked state; a greyed box (which only code can set)
+// hides nothing anywhere.
+TEST_F(ColumnsTest, EveryPartTakesTheSameHiddenRule) {
+  struct Case {
+    int16_t box;
+    bool hidden;
+  };
+  for (const Case& k : {Case{0, false}, Case{1, true}, Case{2, false}}) {
+    NoteArray.fill(Module1::EmptyCell);
+    note(2, 10, 60, 2);
+    Form3::instance()->TrackHide[2]->SetValue(k.box);
+    EXPECT_EQ(Form3::trackHidden(2), k.hidden) << k.box;
+    f->FindSongEnd();
+    EXPECT_EQ(f->SongEnd, k.hidden ? 0 : 12) << k.box;
+    f->BuildMidiFile();
+    EXPECT_EQ(f->MidiBytes().size() > 197, !k.hidden) << "an empty score's file is 197 bytes; box " << k.box;
+    select(0, 4);
+    f->CutBut_Click();
+    EXPECT_EQ(NoteArray.get(2, 5), k.hidden ? Module1::EmptyCell : 60) << k.box;
+    Form3::instance()->TrackHide[2]->SetValue(0);
+  }
+  for (int t : {-1, 13, 32767}) EXPECT_FALSE(Form3::trackHidden(t)) << t;
+}
+
+// One-track mode with a current track that names no track edits nothing.
+TEST_F(ColumnsTest, OneTrackModeWithoutATrackEditsNothing) {
+  note(0, 3, 60, 4);
+  note(12, 3, 20, 4);
+  Module1::CopyOneTrack = -1;
+  const ScoreArray before = NoteArray;
+  for (int16_t current : {-1, 13, 9999}) {
+    Module1::CurrentTrack = current;
+    select(0, 8);
+    f->copyIt();
+    select(0, 8);
+    f->CutBut_Click();
+    f->StartMark = 1;
+    f->PasteBut_Click();
+    f->InsertColumnBut_Click(QStringLiteral("3"));
+    for (int t = 0; t < 13; ++t) EXPECT_EQ(cells(NoteArray, t, 0, 20), cells(before, t, 0, 20)) << current;
+  }
+}
+
 TEST_F(ColumnsTest, InsertSpacesTakesTheTypedCount) {
   struct Case {
     const char* typed;
