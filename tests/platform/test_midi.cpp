@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -40,6 +41,17 @@ class MidiTest : public StudioTest {
     for (size_t i = static_cast<size_t>(fromSeconds * kRate) * 2; i < samples.size(); ++i)
       p = std::max(p, std::fabs(samples[i]));
     return p;
+  }
+  // Sleeps until the stream has rendered `frames` more frames, or `done` holds; a busy machine
+  // runs the audio thread late, so a fixed sleep says nothing about how much it played.
+  static bool waitForStream(uint64_t frames, const std::function<bool()>& done = nullptr) {
+    const uint64_t start = platform::audio::framesRendered();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (done ? done() : platform::audio::framesRendered() >= start + frames) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
   }
 };
 
@@ -127,10 +139,7 @@ TEST_F(MidiTest, NoSoundHardwareStillGivesTheSynthesizerQuietly) {
   // Without a device the null sink plays; with one (a sound server's bridge serves even without a
   // card), the stream really runs. Either way no library prints.
   if (!platform::audio::usingNullSink()) {
-    const uint64_t before = platform::audio::framesRendered();
-    for (int i = 0; i < 100 && platform::audio::framesRendered() < before + 4410; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_GE(platform::audio::framesRendered(), before + 4410);
+    EXPECT_TRUE(waitForStream(4410));
   }
   EXPECT_EQ(printed, "");
   EXPECT_EQ(prompts->count(platform::PromptRecord::Message), 0);
@@ -232,7 +241,7 @@ TEST_F(MidiTest, CaptureTapTakesWhatTheNullSinkPlays) {
   using clock = std::chrono::steady_clock;
   const auto t0 = clock::now();
   platform::audio::startCapture(5.0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(waitForStream(kRate * 3 / 10));
   std::vector<float> captured;
   const size_t frames = platform::audio::drainCapture(captured);
   const double elapsed = std::chrono::duration<double>(clock::now() - t0).count();
@@ -246,7 +255,7 @@ TEST_F(MidiTest, CaptureTapTakesWhatTheNullSinkPlays) {
 
   // A ring that is not drained keeps what fits and counts the rest.
   platform::audio::startCapture(0.1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(waitForStream(0, [] { return platform::audio::captureDroppedFrames() > 0; }));
   platform::audio::stopCapture();
   captured.clear();
   EXPECT_EQ(platform::audio::drainCapture(captured), static_cast<size_t>(0.1 * kRate));
@@ -262,15 +271,19 @@ TEST_F(MidiTest, SourcesMixIntoTheStream) {
   platform::audio::addSource(&tone);
   EXPECT_TRUE(platform::audio::running());
   platform::audio::startCapture(1.0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(waitForStream(kRate / 20));
   platform::audio::removeSource(&tone);
   std::vector<float> captured;
   platform::audio::drainCapture(captured);
   EXPECT_NEAR(peak(captured), 0.25f, 0.05f);
   captured.clear();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(waitForStream(kRate / 20));
   platform::audio::stopCapture();
   platform::audio::drainCapture(captured);
+  // The block mixed just before the removal may reach the capture after the first drain.
+  const size_t lastBlock = static_cast<size_t>(platform::audio::blockFrames()) * 2;
+  ASSERT_GT(captured.size(), lastBlock);
+  captured.erase(captured.begin(), captured.begin() + static_cast<std::ptrdiff_t>(lastBlock));
   EXPECT_LT(peak(captured), 0.2f);
 }
 

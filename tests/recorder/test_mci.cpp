@@ -326,12 +326,14 @@ TEST_F(MciTest, PlayerStreamsAFileLongerThanItsBuffer) {
   platform::audio::startCapture(5.0);
   ASSERT_EQ(mciSendString(QStringLiteral("play steps from 500")), 0u);
   QString mode = QStringLiteral("playing");
+  std::vector<float> captured;
+  // Drained as it goes: a decoder that starts late adds silence before the sound, not a full ring.
   for (int guard = 0; guard < 100 && mode == QLatin1String("playing"); ++guard) {
     renderFor(4410);
+    platform::audio::drainCapture(captured);
     mciSendString(QStringLiteral("status steps mode"), &mode);
   }
   platform::audio::stopCapture();
-  std::vector<float> captured;
   platform::audio::drainCapture(captured);
   // Frames heard per level, in the order heard.
   std::vector<std::pair<int, int>> runs;

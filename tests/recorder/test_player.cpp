@@ -143,19 +143,24 @@ TEST_F(PlayerTest, PauseResumeAndStopDuringAPlay) {
   r->Text6->SetText(wav);
   QStringList seen;
   QString pausedAt, laterAt;
+  // Each step is timed from the one before, so a late timer on a busy machine keeps the order,
+  // and the positions are read once the loop has gone round since the pause.
   whilePlaying(150, [&] {
     r->Cmd2_Click(2);
     seen << r->Erbox->Caption();
-    pausedAt = r->PlayPosition;
+    whilePlaying(250, [&] {
+      pausedAt = r->PlayPosition;
+      whilePlaying(300, [&] {
+        laterAt = r->PlayPosition;
+        r->Cmd2_Click(2);
+        seen << r->Erbox->Caption();
+        whilePlaying(500, [&] { r->Cmd2_Click(3); });
+      });
+    });
   });
-  whilePlaying(700, [&] {
-    laterAt = r->PlayPosition;
-    r->Cmd2_Click(2);
-    seen << r->Erbox->Caption();
-  });
-  whilePlaying(1200, [&] { r->Cmd2_Click(3); });
   r->Cmd2_Click(1);
   EXPECT_EQ(seen, (QStringList{QStringLiteral("Paused"), QStringLiteral("Playing")}));
+  ASSERT_FALSE(pausedAt.isEmpty());
   EXPECT_EQ(pausedAt.toInt(), laterAt.toInt()) << "a paused play does not move";
   EXPECT_EQ(StopRequest, 0);
   const QStringList log = logTexts();

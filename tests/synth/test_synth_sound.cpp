@@ -270,7 +270,7 @@ TEST_F(MetronomeTest, TimerFiresInsideAnotherLoopsPumping) {
   platform::virtualclock::advance(0.6);
   QElapsedTimer real;
   real.start();
-  while (dev->messages().empty() && real.elapsed() < 2000) platform::DoEvents();
+  while (dev->messages().empty() && real.elapsed() < 30000) platform::DoEvents();  // a busy machine runs the timer late
   EXPECT_EQ(take(), (std::vector<uint32_t>{0x488E, 0x7F369E}));
   f->chkRunning->SetValue(0);
 }
