@@ -263,10 +263,18 @@ void frmsynth::Check7_Click() {
 void frmsynth::playComposerPass() {
   auto at = [this](int i) { return List4->List(i); };
   auto count = [this] { return List4->ListCount(); };
+  // Every wait of the pass gives way at once to the window's unload or the program's end, which
+  // silence the device themselves: nothing is sent after them.
+  auto tick = [this] {
+    if (composerMustEnd()) return false;
+    TimeOut2();
+    return !composerMustEnd();
+  };
   const int m = count();
   for (int i = 0; i <= m; ++i) {
     if (Check4->Value() != 0 || composerMustEnd()) return;
     while (Check6->Value() != 0 && Check4->Value() == 0 && !composerMustEnd()) composerIdle();
+    if (composerMustEnd()) return;
     if (KeyComposer::value(at(i)) > 0) {
       NoteRow = static_cast<int16_t>(KeyComposer::nearest(KeyComposer::value(at(i))));
       const int k = 91 - NoteRow;
@@ -275,27 +283,27 @@ void frmsynth::playComposerPass() {
       const int32_t root = rootWord(k);
       ChordNoteWords[0] = root;
       noteOn(root);
-      TimeOut2();
+      if (!tick()) return;
       while (!at(i).isEmpty() && KeyComposer::value(at(i)) == NoteRow) {
-        TimeOut2();
+        if (!tick()) return;
         ++i;
       }
-      TimeOut2();
+      if (!tick()) return;
       noteOff(root);
       RestoreKey(k);
       while (at(i) == kRest && i <= count()) {
-        TimeOut2();
+        if (!tick()) return;
         ++i;
       }
     } else if (at(i) == kRest) {
       // Rests; the run after them is played from the next turn on, like a run after a note's
       // rests, rather than passed over in silence.
       while (at(i) == kRest && i <= count()) {
-        TimeOut2();
+        if (!tick()) return;
         ++i;
       }
     }
-    TimeOut2();
+    if (!tick()) return;
   }
 }
 
