@@ -341,12 +341,23 @@ TEST_F(ToolbarTest, ButtonFourShowsTheRightClickMode) {
   Module1::RightClickMode = 0;
 }
 
-TEST_F(ToolbarTest, HelpOpensTheProgramFoldersHelpFile) {
+TEST_F(ToolbarTest, HelpOpensTheProgramFoldersHelpFileOrSaysItCannot) {
+  const QString folder = platform::programFolder();
+  const QString help = folder + QStringLiteral("/mellora.chm");
+  // Without the file the user is told which file could not be opened; nothing is started.
+  QFile::remove(help);
   QDir::setCurrent(QDir::tempPath());
   f1->imgTitleHelp_Click();
-  const QString folder = platform::programFolder();
-  EXPECT_EQ(shell->requests, QStringList{folder + QStringLiteral("/mellora.chm")});
+  EXPECT_TRUE(shell->requests.isEmpty());
+  ASSERT_EQ(prompts->log.size(), 1u);
+  EXPECT_EQ(prompts->log[0].text, QStringLiteral("The help file \"%1\" could not be opened.").arg(help));
   EXPECT_EQ(QDir::current().absolutePath(), QDir(folder).absolutePath());
+
+  writeFile(help, "help");
+  f1->imgTitleHelp_Click();
+  EXPECT_EQ(shell->requests, QStringList{help});
+  EXPECT_EQ(prompts->log.size(), 1u);
+  QFile::remove(help);
 }
 
 // Pictures to look at: MELLORA_SCREENSHOT_DIR=... xvfb-run test_frame --gtest_also_run_disabled_tests
