@@ -114,9 +114,9 @@ void frmsynth::createComposer() {
   };
   const Toggle toggles[] = {
       {&Check7, "Check7", "PLay", "Play", 4},
-      {&Check6, "Check6", "Pause", "Pause / Play", 58},
-      {&Check4, "Check4", "Stop", "Stop Playing", 112},
-      {&Check5, "Check5", "Loop", "Loop Play", 166},
+      {&Check6, "Check6", "Pause", "Pause / Play", 56},
+      {&Check4, "Check4", "Stop", "Stop Playing", 108},
+      {&Check5, "Check5", "Loop", "Loop Play", 160},
   };
   for (const Toggle& t : toggles) {
     auto* c = new platform::CheckBox(page);
@@ -124,7 +124,8 @@ void frmsynth::createComposer() {
     c->setText(QString::fromLatin1(t.caption));
     c->setToolTip(QString::fromLatin1(t.tip));
     c->setStyleSheet(QString::fromLatin1(kToggleStyle));
-    c->setGeometry(t.left, 52, 50, 24);
+    // Four in a row that ends clear of the "Pauses" slider and its marks.
+    c->setGeometry(t.left, 52, 48, 24);
     *t.slot = c;
   }
   Check7->Click = [this] { Check7_Click(); };
