@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QMouseEvent>
 #include <cmath>
 
@@ -380,7 +379,7 @@ namespace Module1 {
 void ShowHelpFile(const QString& path) {
   // A help file that is missing, or that nothing on the desktop opens, is told as a help viewer
   // would tell it, rather than on standard error.
-  if (QFileInfo(path).isFile() && platform::shell::open(path)) return;
+  if (platform::shell::openDocument(path)) return;
   MsgBox(QStringLiteral("The help file \"%1\" could not be opened.").arg(QDir::toNativeSeparators(path)),
                    vbExclamation | vbOKOnly, platform::ProductName);
 }
