@@ -143,12 +143,14 @@ TEST_F(ServicesTest, FileDialogsShowNameSizeTypeAndDateWhole) {
   platform::setPrompts(nullptr);  // the real dialogs
   for (bool save : {false, true}) {
     SCOPED_TRACE(save);
-    int checked = 0;
+    int checked = 0, tries = 0;
     std::function<void()> inspect = [&] {
       auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       auto* tree = dlg ? dlg->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
       if (!tree || tree->model()->rowCount(tree->rootIndex()) < 2) {
-        QTimer::singleShot(20, inspect);
+        // The folder is read on another thread; a dialog that never lists it fails, not hangs.
+        if (++tries < 1000) QTimer::singleShot(20, inspect);
+        else if (dlg) dlg->reject();
         return;
       }
       QCoreApplication::processEvents();
