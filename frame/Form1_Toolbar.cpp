@@ -16,6 +16,8 @@
 #include "frame/Skin.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Prompts.h"
+#include "platform/Product.h"
 #include "platform/Shell.h"
 #include "recorder/Record.h"
 #include "synth/ModSynth.h"
@@ -374,5 +376,11 @@ void Form1::Cmdhelp_Click() {
 }
 
 namespace Module1 {
-void ShowHelpFile(const QString& path) { platform::shell::open(path); }
+void ShowHelpFile(const QString& path) {
+  // A help file that is missing, or that nothing on the desktop opens, is told as a help viewer
+  // would tell it, rather than on standard error.
+  if (platform::shell::openDocument(path)) return;
+  MsgBox(QStringLiteral("The help file \"%1\" could not be opened.").arg(QDir::toNativeSeparators(path)),
+                   vbExclamation | vbOKOnly, platform::ProductName);
+}
 }  // namespace Module1

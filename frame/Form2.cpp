@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -378,6 +379,17 @@ Form2::Form2() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   };
   Text1 = numberBox(Picture6, "Text1", "Insert # of spaces", "1", 2610, 30);
   BoxLabel[0] = boxLabel(Picture6, "Spaces", Text1);
+  {
+    // "Spaces" is wider than its box: it takes the room between button 16 and the divider, in a
+    // font small enough to stand clear of both.
+    platform::Label* l = BoxLabel[0];
+    const int left = px(2100 + 390), right = px(3120), clear = 4;
+    QFont small = l->font();
+    while (small.pointSizeF() > 6 && QFontMetrics(small).horizontalAdvance(l->Caption()) > right - left - 2 * clear)
+      small.setPointSizeF(small.pointSizeF() - 0.25);
+    l->setFont(small);
+    l->setGeometry(left, l->y(), right - left, l->height());
+  }
 
   // The duplicate panel.
   Text3 = numberBox(Picture2, "Text3", "Total duplicated notes", "60", 30, 60);

@@ -4,7 +4,14 @@
 #include "platform/Clock.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QTreeView>
+#include <algorithm>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -22,6 +29,42 @@ QString dialogFilter(const FileDialogRequest& r) {
     else parts << QStringLiteral("%1 (%2)").arg(d, p);
   }
   return parts.join(QStringLiteral(";;"));
+}
+
+// The dialog's own list comes with columns cut at the default font ("pla…ent", "410…tes"): give
+// size, type and date the width of their longest usual texts and the name the rest of a window
+// wide enough for a long name.
+void fitFileColumns(QFileDialog& dlg) {
+  auto* tree = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!tree || !tree->header() || tree->header()->count() < 4) return;
+  const QFontMetrics fm(tree->font());
+  auto widest = [&fm](const QStringList& texts) {
+    int w = 0;
+    for (const QString& t : texts) w = std::max(w, fm.horizontalAdvance(t));
+    return w + fm.averageCharWidth() * 4;  // the cell's margins and the sort mark
+  };
+  const QLocale locale;
+  const QDateTime late(QDate(2026, 12, 28), QTime(23, 58, 58));
+  const int size = widest({QStringLiteral("1023.99 KiB"), QStringLiteral("1023 bytes"), QStringLiteral("Size")});
+  // Types read as the desktop's descriptions of the files the program reads and writes.
+  QStringList types{QStringLiteral("Folder"), QStringLiteral("Type")};
+  const QMimeDatabase mime;
+  for (const char* suffix : {"sng", "mid", "wav", "mp3", "key", "txt", "ini"})
+    types << mime.mimeTypeForFile(QStringLiteral("file.") + QLatin1String(suffix), QMimeDatabase::MatchExtension).comment();
+  const int type = widest(types);
+  const int date = widest({locale.toString(late, QLocale::ShortFormat), QStringLiteral("Date Modified")});
+  const int name = fm.horizontalAdvance(QStringLiteral("a long file name of a recording.mp3")) + fm.averageCharWidth() * 8;
+  QHeaderView* h = tree->header();
+  h->setStretchLastSection(false);
+  h->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int c = 1; c < 4; ++c) h->setSectionResizeMode(c, QHeaderView::Interactive);
+  h->resizeSection(1, size);
+  h->resizeSection(2, type);
+  h->resizeSection(3, date);
+  // The places list beside the files keeps its own width.
+  const int side = dlg.findChild<QWidget*>(QStringLiteral("sidebar")) ? dlg.findChild<QWidget*>(QStringLiteral("sidebar"))->sizeHint().width() : 0;
+  const int width = side + name + size + type + date + fm.averageCharWidth() * 10;
+  dlg.resize(std::max(dlg.width(), width), std::max(dlg.height(), fm.height() * 28));
 }
 
 class RealPrompts : public Prompts {
@@ -86,6 +129,7 @@ class RealPrompts : public Prompts {
     // Patterns match without regard to case, as users of other desktops expect.
     dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
     if (!r.defaultName.isEmpty()) dlg.selectFile(r.defaultName);
+    fitFileColumns(dlg);
     FileDialogAnswer a;
     if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
       a.path = dlg.selectedFiles().first();

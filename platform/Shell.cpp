@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -23,6 +24,30 @@ bool open(const QString& address) {
   if (address.isEmpty()) return false;
   const QUrl url = QFileInfo::exists(address) ? QUrl::fromLocalFile(address) : QUrl(address, QUrl::TolerantMode);
   return QDesktopServices::openUrl(url);
+}
+
+namespace {
+// Whether the desktop names a program for the file's type; true when it cannot tell (no desktop
+// tools, a query that fails), so that the open is tried all the same.
+bool desktopHasProgramFor(const QString& path) {
+  const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+  if (tool.isEmpty()) return true;
+  QProcess query;
+  query.start(tool, {QStringLiteral("query"), QStringLiteral("default"), QMimeDatabase().mimeTypeForFile(path).name()});
+  if (!query.waitForFinished(3000)) {
+    query.kill();
+    query.waitForFinished(1000);
+    return true;
+  }
+  if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) return true;
+  return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+}  // namespace
+
+bool openDocument(const QString& path) {
+  // The desktop's opener starts and fails on its own, unseen: a file it cannot show is told here.
+  if (!QFileInfo(path).isFile() || !desktopHasProgramFor(path)) return false;
+  return open(path);
 }
 
 QString mailLink(const QString& address, const QString& subject, const QString& body) {

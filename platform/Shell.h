@@ -10,6 +10,10 @@ namespace platform::shell {
 // for it. Returns whether the request was handed on.
 bool open(const QString& address);
 
+// Opens a document (a help file) with the desktop's program for its type. False, with nothing
+// started, when the file is missing or the desktop names no program for its type.
+bool openDocument(const QString& path);
+
 // "mailto:" + address + "?subject=" + subject + "&body=" + body, with subject and body
 // percent-encoded, so blanks, "&", "#" and "?" in them reach the mail program as written.
 QString mailLink(const QString& address, const QString& subject, const QString& body);

@@ -504,9 +504,12 @@ void Record::GetMixerPath() { Module1::VolumeControlPath = platform::settingText
 void Record::Command1_Click() {
   GetMixerPath();
   const platform::shell::MixerResult mixer = platform::shell::openMixer(Module1::VolumeControlPath);
-  if (!mixer.started)
-    MsgBox(QStringLiteral("Unable to load ") + mixer.program, vbExclamation | vbOKOnly,
-           platform::ProductName + QStringLiteral(" - Error"));
+  if (mixer.started) return;
+  QString text = QStringLiteral("Unable to load ") + mixer.program;
+  // With no mixer named, the message says how to get one.
+  if (Module1::VolumeControlPath.trimmed().isEmpty())
+    text += QStringLiteral("\n\nInstall one of them, or name the mixer program to start in the \"Mixer program\" setting.");
+  MsgBox(text, vbExclamation | vbOKOnly, platform::ProductName + QStringLiteral(" - Error"));
 }
 
 // ---- Hover transport buttons

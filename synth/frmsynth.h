@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "platform/Controls.h"
@@ -172,6 +173,9 @@ class frmsynth : public platform::Form, public platform::DefaultInstance<frmsynt
   int16_t SpaceDown = 0;
   QString CurrentKeyChar;
   int16_t PressedKeyIndex = 0;
+  // The piano key each held computer key's press sounded, by key code: its release silences that
+  // key whatever the letters say by then.
+  std::map<int16_t, int16_t> SoundedByKeyCode;
   QString LastPressedKey, LastPlayedKey, LastReleasedKey;
   int16_t NoteRow = 0;
   std::array<int32_t, 5> ChordNoteWords{};
@@ -299,6 +303,9 @@ class frmsynth : public platform::Form, public platform::DefaultInstance<frmsynt
   void applyMelodyInstrument();
   // The key preview: a key event of this window, ahead of the focused control.
   bool previewKey(QKeyEvent* e);
+  // A press of key code `code` sounded piano key pressSounded_: its release is to silence it.
+  void rememberSounded(int code);
+  int16_t pressSounded_ = -1;
   void releaseHeld(int index, const HeldKey& h);
   void installKeyPreview();
   void sendWord(uint32_t msg);

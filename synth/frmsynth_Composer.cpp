@@ -114,9 +114,9 @@ void frmsynth::createComposer() {
   };
   const Toggle toggles[] = {
       {&Check7, "Check7", "PLay", "Play", 4},
-      {&Check6, "Check6", "Pause", "Pause / Play", 58},
-      {&Check4, "Check4", "Stop", "Stop Playing", 112},
-      {&Check5, "Check5", "Loop", "Loop Play", 166},
+      {&Check6, "Check6", "Pause", "Pause / Play", 56},
+      {&Check4, "Check4", "Stop", "Stop Playing", 108},
+      {&Check5, "Check5", "Loop", "Loop Play", 160},
   };
   for (const Toggle& t : toggles) {
     auto* c = new platform::CheckBox(page);
@@ -124,7 +124,8 @@ void frmsynth::createComposer() {
     c->setText(QString::fromLatin1(t.caption));
     c->setToolTip(QString::fromLatin1(t.tip));
     c->setStyleSheet(QString::fromLatin1(kToggleStyle));
-    c->setGeometry(t.left, 52, 50, 24);
+    // Four in a row that ends clear of the "Pauses" slider and its marks.
+    c->setGeometry(t.left, 52, 48, 24);
     *t.slot = c;
   }
   Check7->Click = [this] { Check7_Click(); };
@@ -266,10 +267,18 @@ void frmsynth::Check7_Click() {
 void frmsynth::playComposerPass() {
   auto at = [this](int i) { return List4->List(i); };
   auto count = [this] { return List4->ListCount(); };
+  // Every wait of the pass gives way at once to the window's unload or the program's end, which
+  // silence the device themselves: nothing is sent after them.
+  auto tick = [this] {
+    if (composerMustEnd()) return false;
+    TimeOut2();
+    return !composerMustEnd();
+  };
   const int m = count();
   for (int i = 0; i <= m; ++i) {
     if (Check4->Value() != 0 || composerMustEnd()) return;
     while (Check6->Value() != 0 && Check4->Value() == 0 && !composerMustEnd()) composerIdle();
+    if (composerMustEnd()) return;
     if (KeyComposer::value(at(i)) > 0) {
       NoteRow = static_cast<int16_t>(KeyComposer::nearest(KeyComposer::value(at(i))));
       const int k = 91 - NoteRow;
@@ -278,27 +287,27 @@ void frmsynth::playComposerPass() {
       const int32_t root = rootWord(k);
       ChordNoteWords[0] = root;
       noteOn(root);
-      TimeOut2();
+      if (!tick()) return;
       while (!at(i).isEmpty() && KeyComposer::value(at(i)) == NoteRow) {
-        TimeOut2();
+        if (!tick()) return;
         ++i;
       }
-      TimeOut2();
+      if (!tick()) return;
       noteOff(root);
       RestoreKey(k);
       while (at(i) == kRest && i <= count()) {
-        TimeOut2();
+        if (!tick()) return;
         ++i;
       }
     } else if (at(i) == kRest) {
       // Rests; the run after them is played from the next turn on, like a run after a note's
       // rests, rather than passed over in silence.
       while (at(i) == kRest && i <= count()) {
-        TimeOut2();
+        if (!tick()) return;
         ++i;
       }
     }
-    TimeOut2();
+    if (!tick()) return;
   }
 }
 

@@ -57,12 +57,14 @@ bool frmsynth::previewKey(QKeyEvent* e) {
   const int16_t shift = static_cast<int16_t>(platform::shiftCode(e->modifiers()));
   const int code = KeyScheme::VirtualKey(e->nativeScanCode(), e->key(), e->modifiers());
   if (e->type() == QEvent::KeyPress) {
+    pressSounded_ = -1;
     if (code > 0) Form_KeyDown(static_cast<int16_t>(code), shift);
     // Each character the key types follows its key press, in the system's code page (Tab moves
     // the focus and types nothing).
     if (isLoaded())
       for (QChar c : e->text())
         if (c != QLatin1Char('\t')) Form_KeyPress(static_cast<int16_t>(KeyScheme::CodeOfChar(c)));
+    rememberSounded(code);
   } else if (e->type() == QEvent::KeyRelease) {
     // The display server repeats a held key as release/press pairs: only the real release counts.
     if (e->isAutoRepeat()) return false;
@@ -71,9 +73,15 @@ bool frmsynth::previewKey(QKeyEvent* e) {
   return false;  // the focused control still gets the key
 }
 
+void frmsynth::rememberSounded(int code) {
+  if (code > 0 && pressSounded_ >= 0 && pressSounded_ < KeyCount)
+    SoundedByKeyCode[static_cast<int16_t>(code)] = pressSounded_;
+}
+
 void frmsynth::Form_KeyDown(int16_t KeyCode, int16_t Shift) {
   (void)Shift;
   if (Check1->Value() == 1) return;
+  pressSounded_ = -1;
   KeyIsDown = -1;
   if (KeyCode == 32) {
     SpaceDown = 32;
@@ -87,12 +95,15 @@ void frmsynth::Form_KeyDown(int16_t KeyCode, int16_t Shift) {
       if (t == LastPressedKey && t == LastPlayedKey) return;
       CurrentKeyChar = ch;
       int16_t index = i;
+      pressSounded_ = i;
       NoteDown3(index);
+      rememberSounded(KeyCode);
       return;
     }
     return;
   }
   Form_KeyPress(KeyCode);
+  rememberSounded(KeyCode);
 }
 
 void frmsynth::Form_KeyPress(int16_t KeyAscii) {
@@ -113,6 +124,7 @@ void frmsynth::Form_KeyPress(int16_t KeyAscii) {
   const QString t = QString::number(index);
   if (t == LastPressedKey && t == LastPlayedKey) return;
   PressedKeyIndex = index;
+  pressSounded_ = index;
   NoteDown3(index);
 }
 
@@ -125,6 +137,12 @@ void frmsynth::Form_KeyUp(int16_t KeyCode, int16_t Shift) {
     Label5->SetCaption(Check2->Value() == 1 ? QStringLiteral("0") : QStringLiteral("1"));
   }
   CurrentKeyChar = QStringLiteral("-1");
+  if (const auto held = SoundedByKeyCode.find(KeyCode); held != SoundedByKeyCode.end()) {
+    int16_t index = held->second;
+    SoundedByKeyCode.erase(held);
+    NoteUp3(index);
+    return;
+  }
   if (KeyCode >= 45 && KeyCode <= 90) {
     const QString ch(QChar(static_cast<char16_t>(KeyCode)));
     int16_t index = 44;

@@ -340,36 +340,11 @@ void frmsynth::PlaceBox(int i, const KeyPlace& b) {
   NoteX[idx]->setGeometry(r);
 }
 
-namespace {
-// The right edge of the 44 keys laid out with white width w, black width b and a black key's
-// offset from the key before it.
-float keysRightEdge(float w, float b, float offset) {
-  float left = 0, width = w;
-  for (int i = 1; i < frmsynth::KeyCount; ++i) {
-    if (frmsynth::isBlackKey(i)) {
-      left += offset;
-      width = b;
-    } else {
-      left += width - 15;
-      width = w;
-    }
-  }
-  return left + width;
-}
-}  // namespace
-
 void frmsynth::LayoutKeys(float Scale) {
-  float f = Scale - 0.14f;
-  // The black keys' 120-twip offset scales with the keys, so the white keys stay alike at every
-  // window size; the scale is chosen so the keys still end where the fixed offset ends them.
-  float offset = 120;
-  if (f > 0) {
-    const float target = keysRightEdge(345 * f, 210 * f, 120);
-    const float e1 = keysRightEdge(345, 210, 120), e2 = keysRightEdge(690, 420, 240);
-    if (e2 > e1) f = 1 + (target - e1) / (e2 - e1);
-    offset = 120 * f;
-  }
+  // Only the widths scale: a black key's 120-twip offset, the tops and the heights stay.
+  const float f = Scale - 0.14f;
   const float W = 345 * f, B = 210 * f;
+  constexpr float offset = 120;
   Picture1->hide();
   for (int i = 0; i < KeyCount; ++i) {
     const auto idx = static_cast<size_t>(i);

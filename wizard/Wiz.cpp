@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -317,6 +318,11 @@ void Wiz::buildPage(Lesson l) {
     setHighlight(s, false);
     labels[static_cast<size_t>(p.index)] = s;
   }
+  // The title stands clear above the first step, also on the page whose steps start high.
+  int firstStep = pic->height();
+  for (const platform::Label* s : labels)
+    if (s) firstStep = std::min(firstStep, s->y());
+  title->move(8, std::clamp(firstStep - title->height(), 0, 4));
 
   // Captions without handlers.
   auto caption = [pic, &sf](const QString& text, int left, int top) {

@@ -15,6 +15,12 @@ constexpr int kDragSlack = 3;     // pixels the pointer may travel before a pres
 
 frminfo::frminfo() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   setWindowTitle(QStringLiteral("Tip"));
+  // The tip is read and clicked, never typed into: it leaves the activation where the step's
+  // click put it. A tip that took it would hand it, as it closes, to whatever window the window
+  // manager picks (the main window, whose activation stops all sound), in the middle of the
+  // step's actions.
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setWindowFlag(Qt::WindowDoesNotAcceptFocus);
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QPalette().color(QPalette::ToolTipBase));
@@ -60,7 +66,8 @@ void frminfo::Form_Load() {
 
 void frminfo::ShowModal() {
   setWindowModality(Qt::ApplicationModal);
-  Show();
+  show();
+  raise();
   // Our own loop, as the instrument picker's: it runs until the tip is hidden or unloaded.
   platform::PumpScope scope;
   while (isVisible() && !isUnloading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);

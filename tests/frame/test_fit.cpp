@@ -7,12 +7,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
 
 #include "frame/Form2.h"
 #include "frame/FrmReg.h"
+#include "recorder/Record.h"
+#include "synth/frmsynth.h"
+#include "wizard/Wiz.h"
 #include "platform/Fonts.h"
 #include "tests/frame/setup_fixture.h"
 
@@ -22,6 +26,13 @@ QString nameOf(const QWidget* w) {
   QString n = w->objectName();
   if (n.isEmpty()) n = QString::fromLatin1(w->metaObject()->className());
   return n;
+}
+
+// The name with a label's text, which tells the many unnamed labels apart.
+QString shownName(const QWidget* w) {
+  if (auto* l = qobject_cast<const QLabel*>(w); l && !l->text().isEmpty())
+    return nameOf(w) + QStringLiteral(" \"%1\"").arg(l->text());
+  return nameOf(w);
 }
 
 // Texts wider than the room their control gives them, and visible controls that stick out of
@@ -71,6 +82,54 @@ QStringList outside(QWidget* root, const std::vector<QWidget*>& larger = {}) {
     if (std::find(larger.begin(), larger.end(), w) != larger.end()) continue;
     if (!w->parentWidget()->rect().contains(w->geometry()))
       out << QStringLiteral("%1 in %2").arg(nameOf(w), nameOf(w->parentWidget()));
+  }
+  return out;
+}
+
+// Where a control shows: a label's text (with three pixels of room each side, so that text that
+// touches a neighbour counts), a bare container's controls, any other control's box; in its
+// parent's coordinates.
+QRect shownRect(QWidget* w) {
+  if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty() && !l->autoFillBackground() && l->pixmap().isNull()) {
+    const QFontMetrics fm(l->font());
+    const QRect cr = l->contentsRect();
+    const QRect ink = fm.boundingRect(cr, static_cast<int>(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0), l->text());
+    return ink.intersected(cr).adjusted(-3, 0, 3, 0).translated(l->pos());
+  }
+  // An empty label with nothing drawn (a readout before its first value) shows nothing.
+  if (auto* l = qobject_cast<QLabel*>(w); l && l->text().isEmpty() && !l->autoFillBackground() && l->pixmap().isNull() &&
+                                          !l->styleSheet().contains(QLatin1String("background")) &&
+                                          !l->styleSheet().contains(QLatin1String("border")) && l->frameShape() == QFrame::NoFrame)
+    return {};
+  if (w->metaObject() == &QWidget::staticMetaObject && !w->childrenRect().isEmpty())
+    return w->childrenRect().translated(w->pos());
+  return w->geometry();
+}
+
+// Visible controls that run into a neighbour in the same parent. A control that lies wholly
+// within another (a picture, a panel, a frame behind it) is held by it, not in its way.
+// `behind`: controls that lie under a neighbour by design; `whole`: controls whose parts overlap
+// by design (a slider's groove and thumb).
+QStringList overlaps(QWidget* root, const std::vector<QWidget*>& behind = {}, const std::vector<QWidget*>& whole = {}) {
+  QStringList out;
+  std::vector<QWidget*> parents{root};
+  for (QWidget* w : root->findChildren<QWidget*>()) parents.push_back(w);
+  for (QWidget* p : parents) {
+    if (!p->isVisibleTo(root) && p != root) continue;
+    if (std::find(whole.begin(), whole.end(), p) != whole.end()) continue;
+    std::vector<QWidget*> kids;
+    for (QObject* o : p->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (w && !w->isWindow() && w->isVisibleTo(root) && std::find(behind.begin(), behind.end(), w) == behind.end())
+        kids.push_back(w);
+    }
+    for (size_t i = 0; i < kids.size(); ++i)
+      for (size_t j = i + 1; j < kids.size(); ++j) {
+        const QRect a = shownRect(kids[i]), b = shownRect(kids[j]);
+        if (a.isEmpty() || b.isEmpty() || !a.intersects(b)) continue;
+        if (kids[i]->geometry().contains(b) || kids[j]->geometry().contains(a)) continue;
+        out << QStringLiteral("%1 and %2").arg(shownName(kids[i]), shownName(kids[j]));
+      }
   }
   return out;
 }
@@ -140,4 +199,45 @@ TEST_F(SetupTest, RulerNamesStayInsideTheirRowsAndTheRuler) {
       EXPECT_LE(ink.right(), f1->PicX->width() - 1) << text.toStdString();
     }
   }
+}
+
+// The keyboard window's four tabs, the recorder's two and the wizard's seven pages: captions whole,
+// controls inside their pages and clear of each other.
+TEST_F(SetupTest, ToolWindowTabsShowEveryControlWholeAndApart) {
+  frmsynth* synth = frmsynth::instance();
+  Record* recorder = Record::instance();
+  Wiz* wizard = Wiz::instance();
+  for (QWidget* w : std::initializer_list<QWidget*>{synth, recorder, wizard}) {
+    auto* show = dynamic_cast<platform::Form*>(w);
+    ASSERT_NE(show, nullptr);
+    show->Show();
+  }
+  settle();
+  std::vector<QWidget*> sliders;
+  for (const auto& sl : synth->Sliders)
+    if (sl.groove) sliders.push_back(sl.groove->parentWidget());
+  struct Tabs {
+    QWidget* window;
+    QTabWidget* tabs;
+  };
+  for (const Tabs& t : {Tabs{synth, synth->SSTab1}, Tabs{recorder, recorder->SSTab1}, Tabs{wizard, wizard->SSTab1}}) {
+    for (int tab = 0; tab < t.tabs->count(); ++tab) {
+      SCOPED_TRACE(testing::Message() << nameOf(t.window).toStdString() << " tab " << tab);
+      t.tabs->setCurrentIndex(tab);
+      settle();
+      QWidget* page = t.tabs->widget(tab);
+      EXPECT_EQ(faults(page), QStringList());
+      EXPECT_EQ(overlaps(page, {}, sliders), QStringList());
+    }
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{wizard, recorder}) w->hide();
+}
+
+// The editing toolbar's strips: no control runs into its neighbour or a divider.
+TEST_F(SetupTest, EditingToolbarControlsStandApart) {
+  Form2* f2 = Form2::instance();
+  f2->show();
+  settle();
+  // The play strip lies over the foot of the edit strip by their places.
+  EXPECT_EQ(overlaps(f2, {f2->toolbEdit}), QStringList());
 }

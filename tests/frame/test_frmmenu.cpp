@@ -8,6 +8,7 @@
 #include "frame/Form2.h"
 #include "frame/FrmReg.h"
 #include "frame/Frmmenu.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
 #include "platform/Windowing.h"
 #include "recorder/Record.h"
@@ -204,6 +205,8 @@ TEST_F(MenuTest, ToolWindowItemsShowAndHideThem) {
   EXPECT_TRUE(f3->isVisible());
   // The Help menu's "Help" hides every open tool window and leaves them hidden.
   SetupToolbarShown = -1;
+  const QString help = platform::programFilesFolder() + QStringLiteral("/mellora.chm");
+  writeFile(help, "help");
   choose(3, "mnuHelpfile");
   EXPECT_FALSE(Form2::instance()->isVisible());
   EXPECT_FALSE(Record::instance()->isVisible());
@@ -225,6 +228,7 @@ TEST_F(MenuTest, ToolWindowItemsShowAndHideThem) {
   EXPECT_FALSE(Form3::isLoaded());
   EXPECT_TRUE(Form2::instance()->isVisible());
   EXPECT_EQ(opened.size(), 2);
+  QFile::remove(help);
 }
 
 TEST_F(MenuTest, MainMenuHelpKeepsTheSongsTempoForTheNextSave) {

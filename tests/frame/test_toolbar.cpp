@@ -341,12 +341,47 @@ TEST_F(ToolbarTest, ButtonFourShowsTheRightClickMode) {
   Module1::RightClickMode = 0;
 }
 
-TEST_F(ToolbarTest, HelpOpensTheProgramFoldersHelpFile) {
-  QDir::setCurrent(QDir::tempPath());
-  f1->imgTitleHelp_Click();
+TEST_F(ToolbarTest, HelpOpensTheProgramFoldersHelpFileOrSaysItCannot) {
   const QString folder = platform::programFolder();
-  EXPECT_EQ(shell->requests, QStringList{folder + QStringLiteral("/mellora.chm")});
-  EXPECT_EQ(QDir::current().absolutePath(), QDir(folder).absolutePath());
+  const QString help = folder + QStringLiteral("/mellora.chm");
+  // The desktop's type query, as the desktop answers it: a program named, none, or no such tool.
+  const QString tools = tempPath(QStringLiteral("bin"));
+  ASSERT_TRUE(QDir().mkpath(tools));
+  auto desktop = [&](const char* answer) {
+    QFile::remove(tools + QStringLiteral("/xdg-mime"));
+    if (!answer) return;
+    writeFile(tools + QStringLiteral("/xdg-mime"), QByteArray("#!/bin/sh\necho '") + answer + "'\n");
+    QFile::setPermissions(tools + QStringLiteral("/xdg-mime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  };
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", tools.toLocal8Bit());
+  struct Case {
+    bool file;
+    const char* program;  // the desktop's answer; nullptr: no query tool
+    bool opened;
+  } cases[] = {{false, "viewer.desktop", false}, {true, "viewer.desktop", true}, {true, "", false}, {true, nullptr, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.file << " " << (c.program ? c.program : "no tool"));
+    shell->requests.clear();
+    prompts->log.clear();
+    if (c.file) writeFile(help, "help");
+    else QFile::remove(help);
+    desktop(c.program);
+    QDir::setCurrent(QDir::tempPath());
+    f1->imgTitleHelp_Click();
+    EXPECT_EQ(QDir::current().absolutePath(), QDir(folder).absolutePath());
+    if (c.opened) {
+      EXPECT_EQ(shell->requests, QStringList{help});
+      EXPECT_TRUE(prompts->log.empty());
+    } else {
+      // The user is told which file could not be opened; nothing is started.
+      EXPECT_TRUE(shell->requests.isEmpty());
+      ASSERT_EQ(prompts->log.size(), 1u);
+      EXPECT_EQ(prompts->log[0].text, QStringLiteral("The help file \"%1\" could not be opened.").arg(help));
+    }
+  }
+  qputenv("PATH", path);
+  QFile::remove(help);
 }
 
 // Pictures to look at: MELLORA_SCREENSHOT_DIR=... xvfb-run test_frame --gtest_also_run_disabled_tests

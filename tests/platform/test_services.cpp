@@ -1,5 +1,11 @@
 // Settings store, clock and prompts.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTimer>
+#include <QTreeView>
+#include <functional>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,6 +131,51 @@ TEST_F(ServicesTest, ScriptedPromptsRecordAndAnswer) {
   EXPECT_EQ(prompts->log[0].text, QString("Replace it?"));
   EXPECT_EQ(prompts->log[0].style, vbYesNo | vbQuestion);
   EXPECT_EQ(prompts->count(platform::PromptRecord::SaveFile), 2);
+}
+
+// The real open and save dialogs over a folder of ordinary files: every name, size, type and date
+// is whole in its column at the default font.
+TEST_F(ServicesTest, FileDialogsShowNameSizeTypeAndDateWhole) {
+  const QString folder = tempPath(QStringLiteral("songs"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  writeFile(folder + QStringLiteral("/placement of the percussion.sng"), QByteArray(410, 'x'));
+  writeFile(folder + QStringLiteral("/recording.wav"), QByteArray(123456, 'x'));
+  platform::setPrompts(nullptr);  // the real dialogs
+  for (bool save : {false, true}) {
+    SCOPED_TRACE(save);
+    int checked = 0, tries = 0;
+    std::function<void()> inspect = [&] {
+      auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* tree = dlg ? dlg->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+      if (!tree || tree->model()->rowCount(tree->rootIndex()) < 2) {
+        // The folder is read on another thread; a dialog that never lists it fails, not hangs.
+        if (++tries < 1000) QTimer::singleShot(20, inspect);
+        else if (dlg) dlg->reject();
+        return;
+      }
+      QCoreApplication::processEvents();
+      const QFontMetrics fm(tree->font());
+      for (int row = 0; row < tree->model()->rowCount(tree->rootIndex()); ++row)
+        for (int col = 0; col < 4; ++col) {
+          const QModelIndex i = tree->model()->index(row, col, tree->rootIndex());
+          const QString text = i.data().toString();
+          // The text and the cell's margins (and, for the name, its icon) within the column.
+          const int need = fm.horizontalAdvance(text) + 8 + (col == 0 ? tree->iconSize().width() + 8 : 0);
+          EXPECT_LE(need, tree->header()->sectionSize(col)) << text.toStdString();
+          ++checked;
+        }
+      dlg->reject();
+    };
+    QTimer::singleShot(0, inspect);
+    platform::FileDialogRequest r;
+    r.save = save;
+    r.title = QStringLiteral("Files");
+    r.folder = folder;
+    r.filters = {{QStringLiteral("All files"), QStringLiteral("*.*")}};
+    EXPECT_TRUE(platform::prompts().fileDialog(r).path.isEmpty());
+    EXPECT_EQ(checked, 8);
+  }
+  prompts = &platform::installScriptedPrompts();
 }
 
 TEST_F(ServicesTest, WrittenFoldersLiveInThePerUserDataFolderAndOwnFilesBesideTheProgram) {

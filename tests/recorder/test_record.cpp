@@ -192,7 +192,9 @@ TEST_F(RecordTest, MixerStartsOrSaysWhatItLookedFor) {
   r->Command1_Click();
   if (shell.requests.isEmpty()) {
     ASSERT_EQ(prompts->log.size(), 2u);
-    EXPECT_EQ(prompts->log[1].text, QStringLiteral("Unable to load pavucontrol, pavucontrol-qt or qasmixer"));
+    EXPECT_EQ(prompts->log[1].text,
+              QStringLiteral("Unable to load pavucontrol, pavucontrol-qt or qasmixer\n\nInstall one of them, or name the "
+                             "mixer program to start in the \"Mixer program\" setting."));
   } else {
     EXPECT_TRUE(platform::shell::mixerCandidates().contains(QFileInfo(shell.requests[0]).fileName()));
   }

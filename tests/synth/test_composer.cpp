@@ -485,3 +485,63 @@ TEST_F(ComposerTest, UnloadingTheWindowEndsACapture) {
   EXPECT_FALSE(frmsynth::isLoaded());
   platform::destroyPendingNow();
 }
+
+// A capture of one 30-second note (or, at pause factor 1, of 30 seconds of rest) played back: the
+// window's unload or the program's end one second in ends the pass within a tick, also while
+// paused, and nothing reaches the device afterwards but the unload's own reset.
+TEST_F(ComposerTest, UnloadOrProgramEndEndsAPlaybackPassWithinATick) {
+  struct Case {
+    const char* name;
+    const char* pauseFactor;
+    bool paused, unload;
+  };
+  const Case cases[] = {{"unload during a note", "13", false, true},
+                        {"program end during a note", "13", false, false},
+                        {"program end during rests", "1", false, false},
+                        {"unload while paused", "13", true, true},
+                        {"program end while paused", "13", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f = frmsynth::instance();
+    f->Show();
+    f->SSTab1->setCurrentWidget(f->composePage());
+    platform::DoEvents();
+    f->Check7->SetValue(0);
+    // A second tick that starts a new press of the first key, then one held row for 30 s, ended
+    // by another row (which lets the pause factor turn the run into rest).
+    const int ticks = 2500;
+    const QStringList counters = repeat("1", 2) + repeat("0", ticks + 2);
+    const QStringList rows = repeat("79", ticks + 2) + repeat("78", 2);
+    for (int i = 0; i < counters.size(); ++i) {
+      f->List1->AddItem(counters[i]);
+      f->List3->AddItem(rows[i]);
+    }
+    f->Text11->SetText(QString::fromLatin1(c.pauseFactor));
+    const double t0 = now();
+    if (c.paused) at(t0 + 0.5, [this] { click(f->Check6); });
+    double end = 0;
+    at(t0 + 1.0, [&end, &c] {
+      end = now();
+      if (c.unload) frmsynth::unloadForm();
+      else platform::endProgram();
+    });
+    dev->clear();
+    click(f->Check7);
+    ASSERT_GT(end, 0);
+    EXPECT_LE(now() - end, 0.012 + 0.002);
+    for (const platform::midi::MidiCall& call : dev->log) {
+      if (call.seconds > end + 1e-9) {
+        EXPECT_NE(call.kind, QStringLiteral("msg")) << std::hex << call.msg;
+      }
+    }
+    if (c.unload) {
+      EXPECT_FALSE(frmsynth::isLoaded());
+      platform::destroyPendingNow();
+    } else {
+      f->Check6->SetValue(0);
+      f->List1->Clear();
+      f->List3->Clear();
+    }
+    platform::resetProgramEnding();
+  }
+}

@@ -298,33 +298,37 @@ TEST_F(SynthTest, MouseKeysAndPanicBar) {
 }
 
 TEST_F(SynthTest, KeyLayoutByScale) {
-  auto isBlack = [](int i) { return frmsynth::isBlackKey(i); };
   frmsynth* f = load();
   const auto& g = f->KeyGeom;
   EXPECT_FLOAT_EQ(g[43].left + g[43].width, 8325.0f);  // the load layout
-  // The keys end where keys of 345 x f and 210 x f twips (f = scale - 0.14), each black key 120
-  // twips right of the key before it, would end; the offset scales with the keys, so every white
-  // key shows alike (to within 5 %).
+  // White keys 345 x f and black keys 210 x f twips wide (f = scale - 0.14); each key starts 15
+  // twips before the end of the key before it, a black key 120 twips right of the white key
+  // before it: only the widths scale, not that offset, the tops or the heights.
   auto rightEdge = [&] { return g[43].left + g[43].width; };
-  auto whitesAlike = [&] {
-    const float full = g[5].left - g[4].left;
-    for (int w : {0, 2, 4, 7, 9, 11}) {
-      const int next = isBlack(w + 1) ? w + 2 : w + 1;
-      EXPECT_NEAR(g[next].left - g[w].left, full, full * 0.05f) << w;
+  const struct {
+    float scale, white, black, right;
+  } cases[] = {{1.0f, 296.7f, 180.6f, 7409.4f}, {2.0f, 641.7f, 390.6f, 13949.4f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    f->LayoutKeys(c.scale);
+    EXPECT_NEAR(g[0].width, c.white, 0.01);
+    EXPECT_NEAR(g[1].width, c.black, 0.01);
+    EXPECT_NEAR(rightEdge(), c.right, 0.1);
+    for (int i = 1; i < frmsynth::KeyCount; ++i) {
+      if (frmsynth::isBlackKey(i)) {
+        EXPECT_NEAR(g[i].left, g[i - 1].left + 120, 0.01) << i;
+        EXPECT_FLOAT_EQ(g[i].top, -450);
+        EXPECT_FLOAT_EQ(g[i].height, 1200);
+        EXPECT_NEAR(f->BoxGeom[i].width, c.white - 30, 0.01) << i;  // narrowed by the resize
+      } else {
+        EXPECT_NEAR(g[i].left, g[i - 1].left + g[i - 1].width - 15, 0.01) << i;
+        EXPECT_FLOAT_EQ(g[i].top, -15);
+        EXPECT_FLOAT_EQ(g[i].height, 1800);
+        EXPECT_NEAR(f->BoxGeom[i].width, c.white - 30, 0.01) << i;
+        EXPECT_NEAR(f->BoxGeom[i].left, g[i].left + 15, 0.01) << i;
+      }
     }
-  };
-  f->LayoutKeys(1.0f);
-  EXPECT_NEAR(rightEdge(), 7409.4, 0.1);
-  EXPECT_NEAR(g[1].width / g[0].width, 210.0 / 345, 1e-4);
-  EXPECT_NEAR(g[1].left - g[0].left, 120 * g[0].width / 345, 0.01);
-  EXPECT_FLOAT_EQ(g[2].left, g[1].left + g[1].width - 15);
-  EXPECT_FLOAT_EQ(g[1].top, -450);
-  EXPECT_FLOAT_EQ(g[2].top, -15);
-  whitesAlike();
-  f->LayoutKeys(2.0f);
-  EXPECT_NEAR(rightEdge(), 13949.4, 0.1);
-  EXPECT_FLOAT_EQ(g[3].height, 1200);
-  whitesAlike();
+  }
   const float wide = g[0].width;
   f->LayoutKeys(0.0f);  // negative widths keep the widths they had
   EXPECT_FLOAT_EQ(g[0].width, wide);
@@ -334,6 +338,8 @@ TEST_F(SynthTest, KeyLayoutByScale) {
   f->Move(f->Left(), f->Top(), 8325, f->Height());
   f->Form_Resize();
   EXPECT_NEAR(rightEdge(), 7409.4, 0.1);
+  EXPECT_NEAR(g[0].width, 296.7, 0.01);
+  EXPECT_NEAR(f->BoxGeom[0].width, 266.7, 0.01);
   EXPECT_FLOAT_EQ(f->BoxGeom[1].width, 210);
   EXPECT_EQ(f->OwnColor(1), 0);
 }

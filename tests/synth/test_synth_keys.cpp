@@ -160,6 +160,44 @@ TEST_F(SynthKeysTest, ReleaseSilencesWhatThePressSoundedAndStopsItsStrum) {
   EXPECT_EQ(take(), (std::vector<uint32_t>{on(36), on(48), on(38), on(50), on(45), on(42), on(38), on(43), on(40), on(36)}));
 }
 
+// A scheme opened while a key is held moves or drops its letter: the release still silences the
+// piano key the press sounded, and only that one.
+TEST_F(SynthKeysTest, AKeyHeldWhileASchemeReplacesItsLetterIsSilencedByItsRelease) {
+  struct Case {
+    const char* name;
+    int16_t zBox;  // where "Z" stands in the opened scheme, -1 nowhere
+  };
+  const Case cases[] = {{"letter moved to another key", 5}, {"letter gone", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frmsynth* f = shown();
+    // Another key played and let go first, so that nothing is left over from it.
+    press(f, Qt::Key_X, 53, QStringLiteral("x"));
+    release(f, Qt::Key_X, 53, QStringLiteral("x"));
+    take();
+    press(f, Qt::Key_Z, kZ, QStringLiteral("z"));
+    EXPECT_EQ(take(), (std::vector<uint32_t>{on(36)}));
+    QStringList scheme = KeyScheme::DesignLetters();
+    scheme[0] = QStringLiteral("Q");
+    if (c.zBox >= 0) scheme[static_cast<size_t>(c.zBox)] = QStringLiteral("Z");
+    writeFile(tempPath(QStringLiteral("moved.key")), KeyScheme::Write(scheme));
+    prompts->fileAnswers.push_back(platform::FileDialogAnswer{tempPath(QStringLiteral("moved.key")), 1});
+    f->Command1_Click();
+    ASSERT_EQ(f->NoteX[0]->Text(), QStringLiteral("Q"));
+    take();
+    release(f, Qt::Key_Z, kZ, QStringLiteral("z"));
+    EXPECT_EQ(take(), (std::vector<uint32_t>{off(36)}));
+    // The next press goes by the new letters.
+    press(f, Qt::Key_Z, kZ, QStringLiteral("z"));
+    release(f, Qt::Key_Z, kZ, QStringLiteral("z"));
+    if (c.zBox >= 0) {
+      EXPECT_EQ(take(), (std::vector<uint32_t>{on(36 + c.zBox), off(36 + c.zBox)}));
+    }
+    writeFile(tempPath(QStringLiteral("design.key")), KeyScheme::Write(KeyScheme::DesignLetters()));
+    f->OpenKeyScheme(tempPath(QStringLiteral("design.key")));
+  }
+}
+
 TEST_F(SynthKeysTest, LetterBoxesPassPressesUntilEditModeAndKeepItOverLayouts) {
   frmsynth* f = shown();
   auto boxCentre = [f](int i) {

@@ -3,6 +3,7 @@
 // files and the recorder.
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -529,6 +530,99 @@ TEST_F(LessonTest, AStepIgnoresClicksWhileItRunsAndStopsWhenTheWizardCloses) {
   QTimer::singleShot(0, [] { platform::endProgram(); });
   clickStep(WizLessons::Percussion, 10);
   EXPECT_NE(Module1::DuplicateTotal, 63);
+}
+
+// What a window manager does with the activation: it never gives it to a window that refuses the
+// focus (the offscreen platform activates every window it shows), and a window that holds it as it
+// closes hands it on, not to a tool window such as the wizard, so to the main window, whose
+// activation stops all sound.
+class ActivationFallback : public QObject {
+ public:
+  ActivationFallback() { qApp->installEventFilter(this); }
+  ~ActivationFallback() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* window = qobject_cast<QWidget*>(o);
+    if (!window || !window->isWindow()) return false;
+    if (e->type() == QEvent::WindowActivate && !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+      active_ = window;
+    // It acts on the closing after the requests the program made before it.
+    if (e->type() == QEvent::Hide && active_ == window && window != Form1::instance())
+      QTimer::singleShot(0, this, [this, closing = QPointer<QWidget>(window)] {
+        if (active_ != closing || !Form1::isLoaded()) return;
+        active_ = nullptr;
+        Form1::instance()->activateWindow();
+      });
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> active_;
+};
+
+int noteOns(const std::vector<uint32_t>& messages) {
+  int n = 0;
+  for (uint32_t m : messages) n += (m & 0xF0) == 0x90 && ((m >> 16) & 0x7F) != 0;
+  return n;
+}
+
+TEST_F(LessonTest, WithTipsOnEveryPlayAndRecordStepSoundsOnceItsTipIsClosed) {
+  ActivationFallback windowManager;
+  // Recording steps 5 and 9 record what steps 4 and 8 put in the recorder; the MIDI file plays
+  // through the recorder's player, not the device. A one-bar file keeps the real-time play short.
+  f1->ClearNoteArrays();
+  Module1::NoteArray.set(0, 0, 67);
+  f1->ScorePath = tempPath(QStringLiteral("bar.mid"));
+  ASSERT_TRUE(f1->MidiFile());
+  struct Case {
+    Lesson lesson;
+    int16_t step;
+    bool closeBox;  // else a click on the text
+    int16_t prepare = -1;  // a recording step run first, tips off
+    bool midiFile = false;
+  };
+  const Case cases[] = {
+      {WizLessons::Setup, 7, true},         {WizLessons::Composition, 6, true},
+      {WizLessons::Composition, 6, false},  {WizLessons::Polyphonics, 6, false},
+      {WizLessons::Polyphonics, 7, true},   {WizLessons::Percussion, 11, true},
+      {WizLessons::Recording, 5, true, 4},  {WizLessons::Recording, 9, false, 8, true},
+      {WizLessons::Midi, 5, true, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.lesson) << " step " << c.step);
+    f1->Label8_Click(0);
+    w->LoadSampleScore(104);
+    w->Check1->SetValue(0);
+    if (c.prepare >= 0) clickStep(c.lesson, c.prepare);
+    if (c.midiFile) {
+      Record::instance()->Text6->SetText(tempPath(QStringLiteral("bar.mid")));
+      Record::instance()->Optsourcemid->SetValue(true);
+      QFile::copy(tempPath(QStringLiteral("bar.mid")), media(QStringLiteral("333.mid")));
+    }
+    if (c.lesson == WizLessons::Recording) prompts->fileAnswers.push_back({tempPath(QStringLiteral("take.wav")), 1});
+    w->Check1->SetValue(1);
+    w->activateWindow();
+    for (int i = 0; i < 5; ++i) platform::DoEvents();
+    trace.clear();
+    platform::midi::scripted()->clear();
+    bool closed = false;
+    whenShown<frminfo>([&](frminfo* f) {
+      // The user reads the tip first: the window system has settled.
+      for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+      platform::midi::scripted()->clear();
+      // A user's press and release on the close image or the text.
+      if (c.closeBox) QTest::mouseClick(f->imgTitleClose, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+      else QTest::mouseClick(f->Label1, Qt::LeftButton, Qt::NoModifier, QPoint(30, 5));
+      closed = !frminfo::isLoaded() || !frminfo::instance()->isVisible();
+    });
+    clickStep(c.lesson, c.step);
+    EXPECT_TRUE(closed);
+    if (c.midiFile)
+      EXPECT_FALSE(trace.filter(QStringLiteral("play ")).isEmpty()) << trace.join(QLatin1Char('|')).toStdString();
+    else
+      EXPECT_GT(noteOns(platform::midi::scripted()->messages()), 10);
+    EXPECT_EQ(Module1::Playing, 0);
+    if (Record::isLoaded()) Record::instance()->Hide();
+  }
 }
 
 TEST_F(LessonTest, WizardOpensOnTopWithTabsInRowsOfFourAndAStoredPlaceOnScreen) {
