@@ -53,6 +53,10 @@ void pumpCapture();
 QString quotePath(const QString& path);
 // How often the player's synthesizer for MIDI files has loaded a SoundFont in this run (tests).
 int playerSoundFontLoads();
+// Opens a file as the player does and plays its first `frames` stream frames as the mix would,
+// without the audio stream (tests and fuzzing). `length` gets the player's length and
+// `rendered` what was played, both in stream frames.
+uint32_t probeFile(const QString& path, uint64_t frames, uint64_t* length, uint64_t* rendered);
 }  // namespace mci
 
 }  // namespace platform
