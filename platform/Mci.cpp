@@ -960,16 +960,6 @@ namespace mci {
 
 int openDeviceCount() { return static_cast<int>(devices().size()); }
 
-QString quotePath(const QString& path) {
-  static const QRegularExpression needsQuotes(QStringLiteral("[\\s\"]"));
-  if (!path.contains(needsQuotes)) return path;
-  QString q = path;
-  q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-int playerSoundFontLoads() { return playerSynthLoads().load(); }
-
 uint32_t probeFile(const QString& path, uint64_t frames, uint64_t* length, uint64_t* rendered) {
   *length = *rendered = 0;
   std::unique_ptr<Decoder> decoder;
@@ -990,6 +980,16 @@ uint32_t probeFile(const QString& path, uint64_t frames, uint64_t* length, uint6
   p.setPlaying(false);
   return MCI_OK;
 }
+
+QString quotePath(const QString& path) {
+  static const QRegularExpression needsQuotes(QStringLiteral("[\\s\"]"));
+  if (!path.contains(needsQuotes)) return path;
+  QString q = path;
+  q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+int playerSoundFontLoads() { return playerSynthLoads().load(); }
 
 void pumpCapture() {
   Device* rec = nullptr;

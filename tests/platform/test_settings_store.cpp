@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <cstdio>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include "platform/Settings.h"
@@ -78,16 +79,25 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeWrittenIsToldOncePerRun) {
   } cases[] = {{"read-only folder", true}, {"no folder can be made", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.readOnlyFolder && geteuid() == 0) continue;  // root writes into it all the same
     const QString folder = tempPath(QString::fromLatin1(c.name));
+    const QByteArray mountPoint = QFile::encodeName(folder);
     QString settings = folder;
+    bool mounted = false;
     if (c.readOnlyFolder) {
       ASSERT_TRUE(QDir().mkpath(folder));
+      // Root writes into a read-only folder all the same: it gets a file system mounted read-only.
+      if (geteuid() == 0) {
+        mounted = ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") == 0;
+        if (!mounted) continue;  // no mounting here
+      }
       platform::setSettingsFolder(folder);
       SaveSetting(App, Section, QStringLiteral("Line_Height"), QStringLiteral("10"));
       ASSERT_TRUE(platform::flushSettings());
       QFile::setPermissions(platform::settingsFilePath(App), QFileDevice::ReadOwner);
       QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+      if (mounted) {
+        ASSERT_EQ(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+      }
     } else {
       writeFile(folder, "a file");
       settings = folder + QStringLiteral("/settings");
@@ -106,10 +116,16 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeWrittenIsToldOncePerRun) {
     EXPECT_TRUE(text.contains(c.readOnlyFolder ? QStringLiteral("read-only") : QStringLiteral("cannot be made")))
         << text.toStdString();
     if (c.readOnlyFolder) {
+      if (mounted) {
+        ASSERT_EQ(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT, nullptr), 0);
+      }
       QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
       QFile::setPermissions(platform::settingsFilePath(App), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
       EXPECT_TRUE(platform::flushSettings());  // writable again: what was kept is saved
-      EXPECT_TRUE(QFile(platform::settingsFilePath(App)).open(QIODevice::ReadOnly));
+      EXPECT_EQ(QSettings(platform::settingsFilePath(App), QSettings::IniFormat).value(QStringLiteral("Settings/Line_Height")),
+                QStringLiteral("13"));
+      platform::setSettingsFolder(tempPath(QString()));
+      if (mounted) umount2(mountPoint.constData(), MNT_DETACH);
     }
   }
 }
