@@ -39,6 +39,7 @@ struct ParsedIni {
 struct Pending {
   Groups groups;
   std::shared_ptr<QSettings> writer;  // one per file for the run, so a save does not parse it again
+  bool failed = false;  // tried again only by flushSettings() (at the end), not at every idle turn
 };
 
 int& parses() {
@@ -113,9 +114,10 @@ QString writeFailureReason(const QString& path) {
 
 // Saves the pending writes of one file in one rewrite (through a temporary file renamed over it,
 // so a kill leaves the old file or the new one, whole). On failure the writes stay pending.
-bool flushFile(const QString& path, bool tell) {
+bool flushFile(const QString& path, bool tell, bool retry = true) {
   auto it = pending().find(path);
-  if (it == pending().end()) return true;
+  if (it == pending().end() || it->groups.isEmpty()) return true;
+  if (it->failed && !retry) return false;
   QDir().mkpath(QFileInfo(path).absolutePath());
   const bool cacheCurrent = cache().contains(path) && sameOnDisk(cache()[path], QFileInfo(path));
   Pending& p = *it;
@@ -130,6 +132,7 @@ bool flushFile(const QString& path, bool tell) {
   s.sync();
   if (s.status() != QSettings::NoError) {
     p.writer.reset();  // its error stays: a later try starts afresh (the writes are kept here)
+    p.failed = true;
     if (tell && !failureTold()) {
       failureTold() = true;
       MsgBox(QStringLiteral("The settings cannot be saved in %1: %2. Changes made now last until the program ends.")
@@ -149,13 +152,14 @@ bool flushFile(const QString& path, bool tell) {
     cache().remove(path);  // changed on disk meanwhile: read it again
   }
   p.groups.clear();
+  p.failed = false;
   return true;
 }
 
-bool flushAll(bool tell) {
+bool flushAll(bool tell, bool retry) {
   bool ok = true;
   const QStringList paths = pending().keys();
-  for (const QString& path : paths) ok = flushFile(path, tell) && ok;
+  for (const QString& path : paths) ok = flushFile(path, tell, retry) && ok;
   return ok;
 }
 
@@ -170,12 +174,12 @@ void scheduleFlush() {
     auto* t = new QTimer(QCoreApplication::instance());
     t->setSingleShot(true);
     t->setInterval(0);
-    QObject::connect(t, &QTimer::timeout, [] { flushAll(true); });
+    QObject::connect(t, &QTimer::timeout, [] { flushAll(true, false); });
     flushTimer() = t;
     // Last resort when the program ends without its own flush; no message box this late.
     qAddPostRoutine([] {
       flushTimer() = nullptr;
-      flushAll(false);
+      flushAll(false, true);
     });
   }
   if (!flushTimer()->isActive()) flushTimer()->start();
@@ -206,7 +210,7 @@ void setSettingsFolder(const QString& folder) {
   failureTold() = false;
 }
 
-bool flushSettings() { return flushAll(true); }
+bool flushSettings() { return flushAll(true, true); }
 
 int settingsFileParses() { return parses(); }
 
