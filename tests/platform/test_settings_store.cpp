@@ -47,7 +47,9 @@ TEST_F(SettingsStoreTest, AKillDuringASaveLeavesTheOldFileOrTheNewOneWhole) {
     child.setWorkingDirectory(dir->path());  // a test before may have left a folder since removed
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SettingsWriterChild.*")});
     ASSERT_TRUE(child.waitForStarted());
-    // Killed after a few whole saves, at a moment that moves from one run to the next.
+    // Killed after a few whole saves, at a moment in the next save that moves from one run to the
+    // next (not at its very start: a lock file the store's writer has just made and not yet filled
+    // makes the next writer wait half a minute for it to go stale).
     const QByteArray enough = QByteArray("saved ") + QByteArray::number(2 + kill);
     QByteArray out;
     while (!out.contains(enough) && child.state() == QProcess::Running) {
@@ -55,7 +57,7 @@ TEST_F(SettingsStoreTest, AKillDuringASaveLeavesTheOldFileOrTheNewOneWhole) {
       out += child.readAllStandardOutput();
     }
     ASSERT_TRUE(out.contains(enough)) << out.toStdString() << child.readAllStandardError().toStdString();
-    usleep(static_cast<useconds_t>(25000 * kill));
+    usleep(static_cast<useconds_t>(10000 + 25000 * kill));
     child.kill();  // SIGKILL
     child.waitForFinished();
 
