@@ -5,6 +5,7 @@
 #include "platform/Form.h"
 #include "platform/Product.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
 #include "platform/Windowing.h"
 
 #include <QPointer>
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     unload();
   }
   platform::destroyPendingNow();
+  // What the unloads stored goes to disk while a message box can still say it cannot.
+  platform::flushSettings();
   platform::releaseProgramLock();
   return rc;
 }

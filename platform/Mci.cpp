@@ -27,6 +27,7 @@
 
 #include "platform/Audio.h"
 #include "platform/ProgramFolder.h"
+#include "platform/MidiTiming.h"
 #include "platform/SettingKeys.h"
 #include "platform/SoundLibs.h"
 #include "platform/Synth.h"
@@ -42,123 +43,18 @@ constexpr size_t kDecodeChunk = 2048;
 // The synthesizer rings on after a MIDI file's last event.
 constexpr double kMidiRingOut = 1.0;
 
-// ---- MIDI file timing -----------------------------------------------------------------------
+// The longest a file counts as, whatever its numbers say: lengths and positions in milliseconds
+// stay well inside 32 bits.
+constexpr double kMaxMediaSeconds = 20.0 * 24 * 3600;
+// MIDI files beyond this size are refused: the file player holds every event of a file in memory,
+// at about twelve times the file's size.
+constexpr qint64 kMaxMidiFileBytes = 16 * 1024 * 1024;
+constexpr uint32_t MCIERR_MIDI_FILE_TOO_LARGE = 512;
 
-// The tempo map and end of a standard MIDI file, read from its bytes (the file player loads a file
-// only once it plays, so it cannot tell the length before).
-struct MidiTiming {
-  bool valid = false;
-  int division = 480;    // ticks a quarter note; SMPTE: ticks a second as a negative value
-  int64_t endTick = 0;
-  std::vector<std::pair<int64_t, uint32_t>> tempos;  // (tick, microseconds a quarter), by tick
-
-  double seconds(int64_t tick) const {
-    if (division < 0) return static_cast<double>(tick) / -division;
-    double s = 0;
-    int64_t at = 0;
-    uint32_t tempo = 500000;
-    for (const auto& [t, v] : tempos) {
-      if (t >= tick) break;
-      s += static_cast<double>(t - at) * tempo / 1e6 / division;
-      at = t;
-      tempo = v;
-    }
-    return s + static_cast<double>(tick - at) * tempo / 1e6 / division;
-  }
-  int64_t tickAt(double secs) const {
-    if (division < 0) return static_cast<int64_t>(secs * -division);
-    double s = 0;
-    int64_t at = 0;
-    uint32_t tempo = 500000;
-    for (const auto& [t, v] : tempos) {
-      const double next = s + static_cast<double>(t - at) * tempo / 1e6 / division;
-      if (next > secs) break;
-      s = next;
-      at = t;
-      tempo = v;
-    }
-    return at + static_cast<int64_t>((secs - s) * 1e6 * division / tempo);
-  }
-};
-
-MidiTiming readMidiTiming(const QByteArray& file) {
-  MidiTiming m;
-  const int head = file.indexOf("MThd");  // also inside a RIFF wrapper
-  if (head < 0 || file.size() - head < 14) return m;
-  const auto* b = reinterpret_cast<const uint8_t*>(file.constData());
-  const size_t n = static_cast<size_t>(file.size());
-  auto be = [&](size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = v << 8 | b[at + static_cast<size_t>(i)];
-    return v;
-  };
-  size_t p = static_cast<size_t>(head);
-  const uint32_t headLen = be(p + 4, 4);
-  const auto div = static_cast<int16_t>(be(p + 12, 2));
-  if (div == 0) return m;
-  if (div > 0) {
-    m.division = div;
-  } else {  // SMPTE: frames a second (negative) x ticks a frame
-    const auto fps = static_cast<int8_t>(static_cast<uint16_t>(div) >> 8);
-    m.division = fps * (div & 0xFF);
-    if (m.division == 0) return m;
-  }
-  p += 8 + static_cast<size_t>(headLen);
-  while (p + 8 <= n) {
-    const uint32_t len = be(p + 4, 4);
-    const bool track = std::memcmp(b + p, "MTrk", 4) == 0;
-    const size_t endOfChunk = std::min(n, p + 8 + static_cast<size_t>(len));
-    size_t q = p + 8;
-    p = endOfChunk;
-    if (!track) continue;
-    int64_t tick = 0;
-    uint8_t status = 0;
-    auto varlen = [&](uint32_t& v) {
-      v = 0;
-      for (int i = 0; i < 4 && q < endOfChunk; ++i) {
-        const uint8_t c = b[q++];
-        v = v << 7 | (c & 0x7F);
-        if (!(c & 0x80)) return true;
-      }
-      return false;
-    };
-    while (q < endOfChunk) {
-      uint32_t delta = 0;
-      if (!varlen(delta)) break;
-      tick += delta;
-      if (q >= endOfChunk) break;
-      uint8_t c = b[q];
-      if (c >= 0x80) {
-        ++q;
-        if (c < 0xF0) status = c;
-      } else {
-        c = status;  // running status
-      }
-      if (c == 0xFF) {
-        if (q >= endOfChunk) break;
-        const uint8_t type = b[q++];
-        uint32_t l = 0;
-        if (!varlen(l) || q + l > endOfChunk) break;
-        if (type == 0x51 && l == 3) m.tempos.emplace_back(tick, be(q, 3));
-        q += l;
-        if (type == 0x2F) break;
-      } else if (c == 0xF0 || c == 0xF7) {
-        uint32_t l = 0;
-        if (!varlen(l)) break;
-        q += l;
-      } else if (c >= 0x80) {
-        q += (c & 0xF0) == 0xC0 || (c & 0xF0) == 0xD0 ? 1 : 2;
-      } else {
-        break;  // data without a status
-      }
-      m.endTick = std::max(m.endTick, tick);
-    }
-  }
-  std::stable_sort(m.tempos.begin(), m.tempos.end(), [](const auto& a, const auto& c) { return a.first < c.first; });
-  for (auto& t : m.tempos)
-    if (t.second == 0) t.second = 500000;
-  m.valid = true;
-  return m;
+// Stream frames of `seconds`, within the longest length.
+uint64_t framesOf(double seconds) {
+  if (!(seconds > 0)) return 0;
+  return static_cast<uint64_t>(std::min(seconds, kMaxMediaSeconds) * kRate);
 }
 
 // ---- decoders -------------------------------------------------------------------------------
@@ -187,7 +83,8 @@ class SndfileDecoder : public Decoder {
     SF_INFO info{};
     SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
     if (!f) return nullptr;
-    if (info.channels < 1 || info.channels > 64 || info.samplerate <= 0 || info.samplerate > 768000 || info.frames <= 0) {
+    // Below 2 kHz the resampler's output for one chunk would not fit the player's ring.
+    if (info.channels < 1 || info.channels > 64 || info.samplerate < 2000 || info.samplerate > 768000 || info.frames <= 0) {
       sf_close(f);
       return nullptr;
     }
@@ -342,13 +239,15 @@ class MidiDecoder : public Decoder {
  public:
   static std::unique_ptr<Decoder> open(const QString& path, const QString& soundFont) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return nullptr;
-    MidiTiming timing = readMidiTiming(file.read(64 * 1024 * 1024));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxMidiFileBytes) return nullptr;
+    const QByteArray bytes = file.read(kMaxMidiFileBytes);
+    midifile::Timing timing = midifile::readTiming(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                                   static_cast<size_t>(bytes.size()));
     if (!timing.valid) return nullptr;
     auto d = std::make_unique<MidiDecoder>();
     d->path_ = QFile::encodeName(path);
     d->soundFont_ = soundFont;
-    d->frames_ = static_cast<uint64_t>((timing.seconds(timing.endTick) + kMidiRingOut) * kRate);
+    d->frames_ = framesOf(timing.seconds(timing.endTick) + kMidiRingOut);
     d->timing_ = std::move(timing);
     return d;
   }
@@ -398,7 +297,7 @@ class MidiDecoder : public Decoder {
   }
   QByteArray path_;
   QString soundFont_;
-  MidiTiming timing_;
+  midifile::Timing timing_;
   uint64_t frames_ = 0;
   PlayerSynth* synth_ = nullptr;
   std::unique_ptr<PlayerSynth> own_;
@@ -417,8 +316,10 @@ uint32_t openDecoder(const QString& path, std::unique_ptr<Decoder>& out) {
   if (path.isEmpty()) return MCIERR_MISSING_PARAMETER;
   if (!fi.isFile()) return MCIERR_FILE_NOT_FOUND;
   const QString ext = fi.suffix().toLower();
-  if (startsWith(path, "MThd", 4) || (startsWith(path, "RIFF", 4) && ext == QLatin1String("rmi")))
+  if (startsWith(path, "MThd", 4) || (startsWith(path, "RIFF", 4) && ext == QLatin1String("rmi"))) {
+    if (fi.size() > kMaxMidiFileBytes) return MCIERR_MIDI_FILE_TOO_LARGE;
     out = MidiDecoder::open(path, settingText(QStringLiteral("SoundFont")));
+  }
   else if (ext == QLatin1String("mp3"))
     out = Mp3Decoder::open(path);
   else
@@ -436,8 +337,7 @@ uint32_t openDecoder(const QString& path, std::unique_ptr<Decoder>& out) {
 class PlayerSource : public audio::Source {
  public:
   explicit PlayerSource(std::unique_ptr<Decoder> d) : decoder_(std::move(d)), ring_(kPlayerRingFrames * 2) {
-    const double ratio = static_cast<double>(kRate) / decoder_->rate();
-    length_ = static_cast<uint64_t>(std::llround(static_cast<double>(decoder_->frames()) * ratio));
+    length_ = framesOf(static_cast<double>(decoder_->frames()) / decoder_->rate());
   }
   ~PlayerSource() override { stopWorker(); }
 
@@ -449,6 +349,10 @@ class PlayerSource : public audio::Source {
     if (on) audio::wake();
   }
   bool idle() const override { return !playing_.load(std::memory_order_relaxed); }
+  // Waits until the worker has decoded what was cued (the source is out of the mix).
+  void waitDecoded() {
+    if (worker_.joinable()) worker_.join();
+  }
 
   // Restarts decoding at `from`, to play up to `to` (stream frames). The source is out of the mix
   // while this runs.
@@ -1095,6 +999,7 @@ QString mciGetErrorString(uint32_t code) {
     case MCIERR_BAD_TIME_FORMAT: return QStringLiteral("The specified time format is invalid.");
     case MCIERR_FILE_WRITE: return QStringLiteral("Cannot write the file.");
     case MCIERR_INVALID_FILE: return QStringLiteral("The file cannot be played on the specified device.");
+    case MCIERR_MIDI_FILE_TOO_LARGE: return QStringLiteral("The MIDI file is larger than 16 MB, more than the player can hold.");
     case MCIERR_WAVE_SETINPUTUNSUPPORTED: return QStringLiteral("The wave device cannot record in the specified format.");
     default: return QStringLiteral("An unknown problem occurred with the media device.");
   }
@@ -1103,6 +1008,27 @@ QString mciGetErrorString(uint32_t code) {
 namespace mci {
 
 int openDeviceCount() { return static_cast<int>(devices().size()); }
+
+uint32_t probeFile(const QString& path, uint64_t frames, uint64_t* length, uint64_t* rendered) {
+  *length = *rendered = 0;
+  std::unique_ptr<Decoder> decoder;
+  const uint32_t e = openDecoder(path, decoder);
+  if (e != MCI_OK) return e;
+  PlayerSource p(std::move(decoder));
+  *length = p.frames();
+  p.cue(0, std::min(frames, p.frames()));
+  p.waitDecoded();
+  p.setPlaying(true);
+  constexpr int kBlock = 512;
+  std::vector<float> out(kBlock * 2);
+  while (p.playing() && *rendered < frames) {
+    const uint64_t before = p.position();
+    p.render(out.data(), kBlock);
+    *rendered += p.position() - before;
+  }
+  p.setPlaying(false);
+  return MCI_OK;
+}
 
 QString quotePath(const QString& path) {
   static const QRegularExpression needsQuotes(QStringLiteral("[\\s\"]"));
@@ -1171,7 +1097,8 @@ void pumpCapture() {
 }
 
 bool midiFileTiming(const QByteArray& file, int64_t& endTick, double& seconds) {
-  const MidiTiming m = readMidiTiming(file);
+  const midifile::Timing m =
+      midifile::readTiming(reinterpret_cast<const uint8_t*>(file.constData()), static_cast<size_t>(file.size()));
   endTick = m.endTick;
   seconds = m.valid ? m.seconds(m.endTick) : 0;
   return m.valid;

@@ -63,6 +63,10 @@ void setCaptureFailedHandler(std::function<void(const QString& reason, double se
 // A MIDI file as the player times it: its last tick and its length in seconds by its tempo map;
 // false when the player could not time it (tests and fuzzing).
 bool midiFileTiming(const QByteArray& file, int64_t& endTick, double& seconds);
+// Opens a file as the player does and plays its first `frames` stream frames as the mix would,
+// without the audio stream (tests and fuzzing). `length` gets the player's length and
+// `rendered` what was played, both in stream frames.
+uint32_t probeFile(const QString& path, uint64_t frames, uint64_t* length, uint64_t* rendered);
 }  // namespace mci
 
 }  // namespace platform

@@ -1,12 +1,15 @@
 #include "platform/Settings.h"
 #include "platform/Product.h"
+#include "platform/Prompts.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cmath>
 #include <memory>
 
@@ -17,20 +20,26 @@ QString& folderOverride() {
   return folder;
 }
 
-// Finds the stored spelling of a key in the current group, ignoring case.
-QString storedKey(QSettings& s, const QString& key) {
-  const QStringList keys = s.childKeys();
-  for (const QString& k : keys)
-    if (k.compare(key, Qt::CaseInsensitive) == 0) return k;
-  return QString();
-}
+// A value with the spelling its section and key have in the file.
+struct Entry {
+  QString section, key, value;
+};
+using Groups = QHash<QString, QHash<QString, Entry>>;  // lower-case section -> lower-case key
 
 // A settings file parsed once and kept while the file on disk stays the same (checked by its time
 // and size), so reading a key never re-reads the file.
 struct ParsedIni {
   QDateTime modified;
   qint64 size = -1;
-  QHash<QString, QHash<QString, QString>> groups;  // lower-case section -> lower-case key -> value
+  Groups groups;
+};
+
+// Writes wait here, seen by every read at once, until they go to disk together: when the event
+// loop is next idle, and at the end of the program.
+struct Pending {
+  Groups groups;
+  std::shared_ptr<QSettings> writer;  // one per file for the run, so a save does not parse it again
+  bool failed = false;  // tried again only by flushSettings() (at the end), not at every idle turn
 };
 
 int& parses() {
@@ -43,71 +52,149 @@ QHash<QString, ParsedIni>& cache() {
   return c;
 }
 
+QHash<QString, Pending>& pending() {
+  static QHash<QString, Pending> p;
+  return p;
+}
+
+bool& failureTold() {
+  static bool told = false;
+  return told;
+}
+
+bool sameOnDisk(const ParsedIni& ini, const QFileInfo& info) {
+  return ini.modified == (info.exists() ? info.lastModified() : QDateTime()) && ini.size == (info.exists() ? info.size() : -1);
+}
+
 const ParsedIni& parsed(const QString& path) {
   const QFileInfo info(path);
-  const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
-  const qint64 size = info.exists() ? info.size() : -1;
   auto it = cache().find(path);
-  if (it != cache().end() && it->modified == modified && it->size == size) return *it;
+  if (it != cache().end() && sameOnDisk(*it, info)) return *it;
   ++parses();
   ParsedIni ini;
-  ini.modified = modified;
-  ini.size = size;
+  ini.modified = info.exists() ? info.lastModified() : QDateTime();
+  ini.size = info.exists() ? info.size() : -1;
   if (info.exists()) {
     QSettings s(path, QSettings::IniFormat);
     const QStringList groups = s.childGroups();
     for (const QString& g : groups) {
       s.beginGroup(g);
-      QHash<QString, QString>& keys = ini.groups[g.toLower()];
+      QHash<QString, Entry>& keys = ini.groups[g.toLower()];
       const QStringList names = s.childKeys();
-      for (const QString& k : names) keys.insert(k.toLower(), s.value(k).toString());
+      for (const QString& k : names) keys.insert(k.toLower(), Entry{g, k, s.value(k).toString()});
       s.endGroup();
     }
   }
   return *cache().insert(path, ini);
 }
 
-QString readIni(const QString& path, const QString& section, const QString& key, const QString& def, bool* found) {
-  const ParsedIni& ini = parsed(path);
-  const auto g = ini.groups.constFind(section.toLower());
-  if (g == ini.groups.constEnd()) {
-    *found = false;
-    return def;
-  }
+const Entry* lookup(const Groups& groups, const QString& section, const QString& key) {
+  const auto g = groups.constFind(section.toLower());
+  if (g == groups.constEnd()) return nullptr;
   const auto v = g->constFind(key.toLower());
-  *found = v != g->constEnd();
-  return *found ? *v : def;
+  return v == g->constEnd() ? nullptr : &*v;
 }
 
-// One writer per file for the run, so a write does not parse the whole file again; it still
-// takes in what changed on disk meanwhile when it syncs.
-QHash<QString, std::shared_ptr<QSettings>>& writers() {
-  static QHash<QString, std::shared_ptr<QSettings>> w;
-  return w;
+QString readIni(const QString& path, const QString& section, const QString& key, const QString& def, bool* found) {
+  const auto p = pending().constFind(path);
+  const Entry* e = p != pending().constEnd() ? lookup(p->groups, section, key) : nullptr;
+  if (!e) e = lookup(parsed(path).groups, section, key);
+  *found = e != nullptr;
+  return e ? e->value : def;
 }
 
-bool writeIni(const QString& path, const QString& section, const QString& key, const QString& value) {
+// Why a settings file cannot be written, as far as the file system tells.
+QString writeFailureReason(const QString& path) {
+  const QFileInfo file(path), folder(QFileInfo(path).absolutePath());
+  if (file.exists() && !file.isWritable()) return QStringLiteral("the file is read-only");
+  if (!folder.exists()) return QStringLiteral("its folder cannot be made");
+  if (!folder.isWritable()) return QStringLiteral("its folder is read-only");
+  return QStringLiteral("the disk may be full");
+}
+
+// Saves the pending writes of one file in one rewrite (through a temporary file renamed over it,
+// so a kill leaves the old file or the new one, whole). On failure the writes stay pending.
+bool flushFile(const QString& path, bool tell, bool retry = true) {
+  auto it = pending().find(path);
+  if (it == pending().end() || it->groups.isEmpty()) return true;
+  if (it->failed && !retry) return false;
   QDir().mkpath(QFileInfo(path).absolutePath());
-  (void)parsed(path);  // the kept copy is current before this write
-  std::shared_ptr<QSettings>& w = writers()[path];
-  if (!w) w = std::make_shared<QSettings>(path, QSettings::IniFormat);
-  QSettings& s = *w;
-  s.beginGroup(section);
-  const QString k = storedKey(s, key);
-  s.setValue(k.isEmpty() ? key : k, value);
-  s.endGroup();
+  const bool cacheCurrent = cache().contains(path) && sameOnDisk(cache()[path], QFileInfo(path));
+  Pending& p = *it;
+  if (!p.writer) p.writer = std::make_shared<QSettings>(path, QSettings::IniFormat);
+  QSettings& s = *p.writer;
+  for (const auto& keys : std::as_const(p.groups))
+    for (const Entry& e : keys) {
+      s.beginGroup(e.section);
+      s.setValue(e.key, e.value);
+      s.endGroup();
+    }
   s.sync();
-  const bool ok = s.status() == QSettings::NoError;
-  auto it = cache().find(path);
-  if (ok && it != cache().end()) {
-    it->groups[section.toLower()][key.toLower()] = value;
-    const QFileInfo info(path);
-    it->modified = info.lastModified();
-    it->size = info.size();
-  } else {
-    cache().remove(path);
+  if (s.status() != QSettings::NoError) {
+    p.writer.reset();  // its error stays: a later try starts afresh (the writes are kept here)
+    p.failed = true;
+    if (tell && !failureTold()) {
+      failureTold() = true;
+      MsgBox(QStringLiteral("The settings cannot be saved in %1: %2. Changes made now last until the program ends.")
+                 .arg(QDir::toNativeSeparators(path), writeFailureReason(path)),
+             vbExclamation);
+    }
+    return false;
   }
+  if (cacheCurrent) {
+    ParsedIni& ini = cache()[path];
+    for (const auto& keys : std::as_const(p.groups))
+      for (const Entry& e : keys) ini.groups[e.section.toLower()][e.key.toLower()] = e;
+    const QFileInfo info(path);
+    ini.modified = info.lastModified();
+    ini.size = info.size();
+  } else {
+    cache().remove(path);  // changed on disk meanwhile: read it again
+  }
+  p.groups.clear();
+  p.failed = false;
+  return true;
+}
+
+bool flushAll(bool tell, bool retry) {
+  bool ok = true;
+  const QStringList paths = pending().keys();
+  for (const QString& path : paths) ok = flushFile(path, tell, retry) && ok;
   return ok;
+}
+
+QTimer*& flushTimer() {
+  static QTimer* t = nullptr;
+  return t;
+}
+
+void scheduleFlush() {
+  if (!QCoreApplication::instance()) return;
+  if (!flushTimer()) {
+    auto* t = new QTimer(QCoreApplication::instance());
+    t->setSingleShot(true);
+    t->setInterval(0);
+    QObject::connect(t, &QTimer::timeout, [] { flushAll(true, false); });
+    flushTimer() = t;
+    // Last resort when the program ends without its own flush; no message box this late.
+    qAddPostRoutine([] {
+      flushTimer() = nullptr;
+      flushAll(false, true);
+    });
+  }
+  if (!flushTimer()->isActive()) flushTimer()->start();
+}
+
+bool writeIni(const QString& path, const QString& section, const QString& key, const QString& value, bool now) {
+  Pending& p = pending()[path];
+  // The stored spelling is kept, not doubled.
+  const Entry* known = lookup(p.groups, section, key);
+  if (!known) known = lookup(parsed(path).groups, section, key);
+  Entry e{known ? known->section : section, known ? known->key : key, value};
+  p.groups[section.toLower()][key.toLower()] = std::move(e);
+  if (now || !QCoreApplication::instance()) return flushFile(path, now);
+  scheduleFlush();
+  return true;
 }
 }  // namespace
 
@@ -119,8 +206,11 @@ QString settingsFolder() {
 void setSettingsFolder(const QString& folder) {
   folderOverride() = folder;
   cache().clear();
-  writers().clear();
+  pending().clear();
+  failureTold() = false;
 }
+
+bool flushSettings() { return flushAll(true, true); }
 
 int settingsFileParses() { return parses(); }
 
@@ -162,7 +252,7 @@ QString GetSetting(const QString& app, const QString& section, const QString& ke
 }
 
 void SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value) {
-  platform::writeIni(platform::settingsFilePath(app), section, key, value);
+  platform::writeIni(platform::settingsFilePath(app), section, key, value, false);
 }
 
 QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue, const QString& fileName) {
@@ -173,5 +263,5 @@ QString GetPrivateProfileString(const QString& section, const QString& key, cons
 
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value, const QString& fileName) {
   return platform::writeIni(platform::settingsFolder() + QLatin1Char('/') + QFileInfo(fileName).fileName(), section, key,
-                            value);
+                            value, true);  // rare, and its caller is told the result
 }

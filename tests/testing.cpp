@@ -40,6 +40,7 @@ void StudioTest::TearDown() {
     else break;
   }
   platform::destroyPendingNow();
+  platform::flushSettings();  // into the test's folder, answered by its prompts
   platform::setPrompts(nullptr);
   prompts = nullptr;
   platform::releaseProgramLock();

@@ -21,14 +21,16 @@
 
 class ServicesTest : public StudioTest {};
 
-TEST_F(ServicesTest, SettingsKeysIgnoreCaseAndAreWrittenAtOnce) {
+TEST_F(ServicesTest, SettingsKeysIgnoreCaseAndAreWrittenAtTheNextIdleTurn) {
   const QString app = "Mellora J4 2.2.2", sec = "Settings";
   EXPECT_EQ(GetSetting(app, sec, "form1 left", "1500"), QString("1500"));
   SaveSetting(app, sec, "form1 left", "120");
-  EXPECT_TRUE(settingsText().contains("120"));  // on disk before any flush
-  EXPECT_EQ(GetSetting(app, sec, "FORM1 LEFT", "0"), QString("120"));
+  EXPECT_EQ(GetSetting(app, sec, "FORM1 LEFT", "0"), QString("120"));  // read back at once
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(settingsText().contains("120"));  // on disk once the event loop turned
   SaveSetting(app, sec, "Form1 Left", "240");  // the stored spelling is kept, not doubled
   EXPECT_EQ(GetSetting(app, sec, "form1 left", "0"), QString("240"));
+  QCoreApplication::processEvents();
   EXPECT_EQ(settingsText().count("240"), 1);
   EXPECT_FALSE(settingsText().contains("120"));
 
@@ -75,7 +77,8 @@ TEST_F(ServicesTest, DeclaredKeysReadOnlyValuesWithinTheirRange) {
   saveSetting("XPInterface", "maybe");
   EXPECT_FALSE(settingFlag("XPInterface", false));
   EXPECT_TRUE(settingFlag("Percussion", false));  // missing: declared default True
-  // A file changed behind the program's back is read again.
+  // A file changed behind the program's back, after the program's writes reached it, is read again.
+  QCoreApplication::processEvents();
   writeFile(settingsFilePath(SettingsApp), "[Settings]\nLine_Height=5\n");
   EXPECT_EQ(settingNumber("Line_Height"), 5.0);
 }
