@@ -49,7 +49,6 @@ constexpr double kMaxMediaSeconds = 20.0 * 24 * 3600;
 // MIDI files beyond this size are refused: the file player holds every event of a file in memory,
 // at about twelve times the file's size.
 constexpr qint64 kMaxMidiFileBytes = 16 * 1024 * 1024;
-constexpr uint32_t MCIERR_MIDI_FILE_TOO_LARGE = 512;
 
 // Stream frames of `seconds`, within the longest length.
 uint64_t framesOf(double seconds) {

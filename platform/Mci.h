@@ -34,6 +34,7 @@ enum MciError : uint32_t {
   MCIERR_BAD_TIME_FORMAT = 293,
   MCIERR_FILE_WRITE = 302,
   MCIERR_WAVE_SETINPUTUNSUPPORTED = 330,
+  MCIERR_MIDI_FILE_TOO_LARGE = 512,  // ours: the player refuses a MIDI file of this size
 };
 
 // Runs one command. The reply (status values, "true"/"false" of a capability) goes to

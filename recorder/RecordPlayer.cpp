@@ -15,6 +15,9 @@
 #include "core/clsDialog.h"
 #include "core/modGeneral.h"
 #include "platform/Clock.h"
+#include "platform/Mci.h"
+#include "platform/Product.h"
+#include "platform/Prompts.h"
 #include "recorder/ModWave.h"
 #include "recorder/Record.h"
 #include "recorder/modMultimedia.h"
@@ -154,9 +157,14 @@ void Record::PlayFile() {
 
 void Record::OpenMP3(const QString& fileName, const QString& alias) {
   const auto parent = static_cast<int32_t>(reinterpret_cast<quintptr>(picMP3) & 0x7fffffff);
-  if (modMultimedia::OpenMedia(parent, alias, fileName, QStringLiteral("MPEGVideo")) != modMultimedia::Success) {
+  const QString opened = modMultimedia::OpenMedia(parent, alias, fileName, QStringLiteral("MPEGVideo"));
+  if (opened != modMultimedia::Success) {
     PlayerStopped = -1;
     SetStatus(QStringLiteral("Error: Can't open this file. Try another file."));
+    // Any other file may simply not be media; one refused for its size says why.
+    if (opened == platform::mciGetErrorString(platform::MCIERR_MIDI_FILE_TOO_LARGE))
+      MsgBox(QStringLiteral("\"%1\" cannot be played.\n\n%2").arg(fileName, opened), vbExclamation,
+                       platform::ProductName);
   } else {
     modMultimedia::ShowMp3Header(fileName);
     int32_t fps = 0;

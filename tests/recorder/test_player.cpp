@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -203,6 +204,27 @@ TEST_F(PlayerTest, EmptyAndMissingMediaShowNoProgress) {
   const QStringList log = logTexts();
   EXPECT_TRUE(log.contains(QStringLiteral("Error: Can't open this file. Try another file.")));
   EXPECT_EQ(log.last(), QStringLiteral("Error: Can't play this file. Try another file."));
+  EXPECT_EQ(r->PlayerStopped, -1);
+  // Only a file refused for its size gets a message box, which names it and says why.
+  auto boxes = [&] {
+    QStringList out;
+    for (const auto& p : prompts->log)
+      if (p.kind == platform::PromptRecord::Message) out << p.text;
+    return out;
+  };
+  EXPECT_TRUE(boxes().isEmpty());
+  const QString big = tempPath(QStringLiteral("big.mid"));
+  {
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromHex("4d546864000000060000000101e04d54726b") + QByteArray::fromHex("01000000") +
+            QByteArray(16 * 1024 * 1024, '\0'));
+  }
+  r->Text6->SetText(big);
+  r->Cmd2_Click(1);
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_TRUE(boxes()[0].contains(big));
+  EXPECT_TRUE(boxes()[0].contains(QStringLiteral("larger than 16 MB")));
   EXPECT_EQ(r->PlayerStopped, -1);
 }
 
