@@ -125,7 +125,7 @@ void FrmInst::LstInstruments_DblClick() {
   if (LstInstruments->ListIndex() < 0) return;
   Module1::MelodyInstrumentName = LstInstruments->Text();
   Module1::MelodyInstrument = static_cast<int16_t>(LstInstruments->ListIndex());
-  platform::saveSetting(QStringLiteral("Intrumentval"), QString::number(Module1::MelodyInstrument));
+  platform::saveSetting(platform::keys::Intrumentval, QString::number(Module1::MelodyInstrument));
   Hide();
 }
 
@@ -133,7 +133,7 @@ void FrmInst::LstInstruments2_DblClick() {
   if (LstInstruments2->ListIndex() < 0) return;
   Module1::PercussionInstrumentName = LstInstruments2->Text();
   Module1::PercussionInstrument = static_cast<int16_t>(LstInstruments2->ListIndex() + 128);
-  platform::saveSetting(QStringLiteral("Intrumentval2"), QString::number(Module1::PercussionInstrument));
+  platform::saveSetting(platform::keys::Intrumentval2, QString::number(Module1::PercussionInstrument));
   Hide();
 }
 

@@ -418,7 +418,7 @@ uint32_t openDecoder(const QString& path, std::unique_ptr<Decoder>& out) {
   if (!fi.isFile()) return MCIERR_FILE_NOT_FOUND;
   const QString ext = fi.suffix().toLower();
   if (startsWith(path, "MThd", 4) || (startsWith(path, "RIFF", 4) && ext == QLatin1String("rmi")))
-    out = MidiDecoder::open(path, settingText(QStringLiteral("SoundFont")));
+    out = MidiDecoder::open(path, settingText(platform::keys::SoundFont));
   else if (ext == QLatin1String("mp3"))
     out = Mp3Decoder::open(path);
   else
