@@ -2,12 +2,9 @@
 
 #include "core/Module1.h"
 #include "frame/Modwindow.h"
-#include "platform/Clock.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -101,15 +98,6 @@ void FrmInst::Form_Load() {
   LstInstruments->SetListIndex(Module1::MelodyInstrument);  // refused when outside the list
   LstInstruments2->SetListIndex(Module1::PercussionInstrument - 128);
   Modwindow::SetTopmost(this, -1);
-}
-
-void FrmInst::ShowModal() {
-  setWindowModality(Qt::ApplicationModal);
-  Show();
-  // Our own loop rather than a nested QEventLoop: it runs until the dialog is hidden or
-  // unloaded, whatever else asked the program's loops to stop meanwhile.
-  platform::PumpScope scope;
-  while (isVisible() && !isUnloading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
 }
 
 void FrmInst::CmdOk_Click() {
