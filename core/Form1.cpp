@@ -19,11 +19,11 @@
 
 namespace {
 // A missing key gives the default; a stored text that does not convert keeps the current value.
-int settingInt(const char* key, int current, std::optional<double> def = std::nullopt) {
-  return platform::settingInt(QString::fromLatin1(key), def).value_or(current);
+int settingInt(platform::SettingKeyId key, int current, std::optional<double> def = std::nullopt) {
+  return platform::settingInt(key, def).value_or(current);
 }
-bool settingFlag(const char* key, bool current) { return platform::settingFlag(QString::fromLatin1(key), current); }
-void saveSetting(const char* key, const QString& value) { platform::saveSetting(QString::fromLatin1(key), value); }
+using platform::saveSetting;
+using platform::settingFlag;
 }  // namespace
 
 // Shown in the task bar, so a minimized borderless window can always be brought back.
@@ -45,15 +45,15 @@ void Form1::Form_Load() {
   Busy = -1;
   Form3::forgetSongState();
   // 2.
-  Module1::MelodyInstrument = static_cast<int16_t>(settingInt("Intrumentval", Module1::MelodyInstrument));
-  Module1::PercussionInstrument = static_cast<int16_t>(settingInt("Intrumentval2", Module1::PercussionInstrument));
-  Module1::CopyOneTrack = settingFlag("CopyonlyOneTrack", Module1::CopyOneTrack != 0) ? -1 : 0;
+  Module1::MelodyInstrument = static_cast<int16_t>(settingInt(platform::keys::Intrumentval, Module1::MelodyInstrument));
+  Module1::PercussionInstrument = static_cast<int16_t>(settingInt(platform::keys::Intrumentval2, Module1::PercussionInstrument));
+  Module1::CopyOneTrack = settingFlag(platform::keys::CopyonlyOneTrack, Module1::CopyOneTrack != 0) ? -1 : 0;
   // 3.
   Module1::MaxColumn = 1000;
   if (HScroll1) HScroll1->SetMax(Module1::MaxColumn);
   Module1::BarColumns = 8;
   // 4.
-  Module1::LineHeight = static_cast<int16_t>(settingInt("Line_Height", Module1::LineHeight));
+  Module1::LineHeight = static_cast<int16_t>(settingInt(platform::keys::LineHeight, Module1::LineHeight));
   // 5.
   Module1::DimScoreArrays();
   LastCell.fill(-1);
@@ -111,7 +111,7 @@ void Form1::Form_Load() {
   setPalette(pal);
   setAutoFillBackground(true);
   // 21. A stored text that is not a truth value gives the "3D stylized" pictures.
-  if (settingFlag("XPInterface", false)) {
+  if (settingFlag(platform::keys::XPInterface, false)) {
     for (size_t i = 0; i < Winedge.size(); ++i) {
       Winedge[i]->SetPicture(Image2[i]->Picture());
       Winedge[i]->resize(20, 32);
@@ -132,26 +132,27 @@ void Form1::Form_Load() {
   // screens' area reads as the default.
   const QRect screen = platform::screenArea(this);
   const int screenW = screen.width() * 15, screenH = screen.height() * 15;
-  Move(settingInt("form1 left", Left()), settingInt("form1 top", Top()), settingInt("form1 width", Width(), screenW - 200),
-       settingInt("form1 Height", Height(), screenH - 400));
-  Module1::ShowPlayPosition = settingFlag("Playing position", Module1::ShowPlayPosition != 0) ? -1 : 0;
+  Move(settingInt(platform::keys::Form1Left, Left()), settingInt(platform::keys::Form1Top, Top()),
+       settingInt(platform::keys::Form1Width, Width(), screenW - 200),
+       settingInt(platform::keys::Form1Height, Height(), screenH - 400));
+  Module1::ShowPlayPosition = settingFlag(platform::keys::PlayingPosition, Module1::ShowPlayPosition != 0) ? -1 : 0;
   // 28. A window too narrow to work in comes back at a usable size at once.
   if (0.3 * screenW > Width()) {
     Move(500, 500, screenW - 1001, screenH - 1001);
-    saveSetting("form1 left", QString::number(Left()));
-    saveSetting("form1 top", QString::number(Top()));
-    saveSetting("form1 Width", QString::number(Width()));
-    saveSetting("form1 Height", QString::number(Height()));
+    saveSetting(platform::keys::Form1Left, QString::number(Left()));
+    saveSetting(platform::keys::Form1Top, QString::number(Top()));
+    saveSetting(platform::keys::Form1Width, QString::number(Width()));
+    saveSetting(platform::keys::Form1Height, QString::number(Height()));
   }
   // 29.
-  Beatbox->setVisible(settingFlag("Percussion", !Beatbox->isHidden()));
+  Beatbox->setVisible(settingFlag(platform::keys::Percussion, !Beatbox->isHidden()));
   // 30., 31., 32.
   LayoutTitleBar();
   Modwindow::LayoutEdges3D(this, -1);
   platform::setWaitPointer(false);
   Show();
   // 33., 34.
-  if (settingFlag("Form3", true)) Form3::instance()->Show();
+  if (settingFlag(platform::keys::Form3, true)) Form3::instance()->Show();
   Busy = 0;
 }
 
@@ -167,11 +168,11 @@ void Form1::Form_Unload(int16_t& Cancel) {
   ClearNoteArrays();
   // The normal place of the window, also when it is maximized or minimized.
   const QRect g = platform::normalGeometry(this);
-  saveSetting("form1 left", QString::number(g.x() * 15));
-  saveSetting("form1 top", QString::number(g.y() * 15));
-  saveSetting("form1 Width", QString::number(g.width() * 15));
-  saveSetting("form1 Height", QString::number(g.height() * 15));
-  saveSetting("Percussion", platform::boolToSetting(!Beatbox->isHidden()));
+  saveSetting(platform::keys::Form1Left, QString::number(g.x() * 15));
+  saveSetting(platform::keys::Form1Top, QString::number(g.y() * 15));
+  saveSetting(platform::keys::Form1Width, QString::number(g.width() * 15));
+  saveSetting(platform::keys::Form1Height, QString::number(g.height() * 15));
+  saveSetting(platform::keys::Percussion, platform::boolToSetting(!Beatbox->isHidden()));
   Module1::DeleteMediaFiles();
   hide();
   // Every other window, in load order; each one's unload stores its own settings.

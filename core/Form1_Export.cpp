@@ -14,7 +14,7 @@ QString Form1::ToBinaryString(int64_t Number) { return MidiFileWriter::ToBinaryS
 
 void Form1::BuildMidiFile() {
   // A text that is no number leaves the size as it was; one beyond the key's range reads as the default.
-  if (const std::optional<int32_t> startSize = platform::settingInt(QStringLiteral("NumBytes"))) MidiBufferSize = *startSize;
+  if (const std::optional<int32_t> startSize = platform::settingInt(platform::keys::NumBytes)) MidiBufferSize = *startSize;
   const int32_t sizeBefore = MidiBufferSize;
 
   MidiFileWriter::Snapshot score = MidiFileWriter::TakeScore();
@@ -37,7 +37,7 @@ void Form1::BuildMidiFile() {
 
   // Later exports start with room for a file this size.
   if (MidiBufferSize > sizeBefore)
-    platform::saveSetting(QStringLiteral("NumBytes"), QString::number(MidiBufferSize));
+    platform::saveSetting(platform::keys::NumBytes, QString::number(MidiBufferSize));
 }
 
 bool Form1::MidiFile() {

@@ -11,7 +11,7 @@ constexpr uint32_t kGreeting = 0xC9;  // program change 0 on the percussion chan
 
 // Reads "Devices"; a text that is not a number keeps the id read last.
 int32_t readDeviceId(int32_t defaultId, int32_t lastId) {
-  return platform::settingInt(QStringLiteral("Devices"), defaultId).value_or(lastId);
+  return platform::settingInt(platform::keys::Devices, defaultId).value_or(lastId);
 }
 
 void resetAndClose() {

@@ -33,11 +33,9 @@ QString labelStyle(int32_t back, const QColor& text, bool border) {
 }
 
 // A stored instrument choice; a text that is no number gives the key's default too.
-int16_t storedInstrument(const char* key) {
-  const QString name = QString::fromLatin1(key);
-  const platform::SettingKey* k = platform::settingKey(name);
-  const int declared = k && k->defaultText ? QString::fromLatin1(k->defaultText).toInt() : 0;
-  return static_cast<int16_t>(platform::settingInt(name).value_or(declared));
+int16_t storedInstrument(platform::SettingKeyId key) {
+  const int declared = QString::fromLatin1(platform::settingKey(key).defaultText).toInt();
+  return static_cast<int16_t>(platform::settingInt(key).value_or(declared));
 }
 
 }  // namespace
@@ -143,7 +141,7 @@ void Form1::Command9_Click() {
 }
 
 void Form1::Combo1_Click() {
-  if (Module1::MelodyInstrumentName.isEmpty()) Module1::MelodyInstrument = storedInstrument("Intrumentval");
+  if (Module1::MelodyInstrumentName.isEmpty()) Module1::MelodyInstrument = storedInstrument(platform::keys::Intrumentval);
   ActiveInstrument = Module1::MelodyInstrument;
   const int16_t track = Module1::CurrentTrack;
   if (track < 0 || track >= 8) return;
@@ -156,7 +154,7 @@ void Form1::Combo1_Click() {
 
 void Form1::Combo5_Click() {
   if (Module1::PercussionInstrumentName.isEmpty())
-    Module1::PercussionInstrument = storedInstrument("Intrumentval2");
+    Module1::PercussionInstrument = storedInstrument(platform::keys::Intrumentval2);
   ActiveInstrument = Module1::PercussionInstrument;
   ActiveDrum = Module1::PercussionInstrument;
   const int16_t track = Module1::CurrentTrack;

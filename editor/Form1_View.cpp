@@ -248,7 +248,7 @@ void Form1::DrawNoteRuler() {
   PicX->Cls();
 
   // A stored height outside what the staff-height box allows reads as the default.
-  if (const auto stored = platform::settingInt(QStringLiteral("Line_Height"))) Module1::LineHeight = static_cast<int16_t>(*stored);
+  if (const auto stored = platform::settingInt(platform::keys::LineHeight)) Module1::LineHeight = static_cast<int16_t>(*stored);
   const int lh = Module1::LineHeight;
 
   QFont font(QStringLiteral("Small Fonts"));

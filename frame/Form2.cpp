@@ -26,8 +26,6 @@ namespace {
 
 int px(double twips) { return static_cast<int>(std::lround(twips / 15.0)); }
 
-void save(const char* key, const QString& value) { platform::saveSetting(QString::fromLatin1(key), value); }
-
 const char* const kTips[18] = {"",
                                "Clear all notes",
                                "Open File",
@@ -222,11 +220,9 @@ void separator(QWidget* parent, int x) {
 
 // A stored box text: a number of the key's range (0..99, as two characters hold); anything else
 // gives the default, so a damaged setting cannot reach the commands.
-QString storedNumber(const char* key) {
-  const QString name = QString::fromLatin1(key);
-  const platform::SettingKey* k = platform::settingKey(name);
-  const QString declared = k && k->defaultText ? QString::fromLatin1(k->defaultText) : QString();
-  const std::optional<int32_t> v = platform::settingInt(name);
+QString storedNumber(platform::SettingKeyId key) {
+  const QString declared = QString::fromLatin1(platform::settingKey(key).defaultText);
+  const std::optional<int32_t> v = platform::settingInt(key);
   return v ? QString::number(*v) : declared;
 }
 
@@ -496,21 +492,21 @@ void Form2::Form_Load() {
   // so the two toolbars do not open over each other.
   const int defTop = screen.height() * 15 - Form3::DesignHeight - 400 - Height() - 60;
   // A place beyond the screens' area, or no number, reads as the default.
-  Move(platform::settingInt(QStringLiteral("form2 left"), defLeft).value_or(defLeft),
-       platform::settingInt(QStringLiteral("form2 top"), defTop).value_or(defTop));
+  Move(platform::settingInt(platform::keys::Form2Left, defLeft).value_or(defLeft),
+       platform::settingInt(platform::keys::Form2Top, defTop).value_or(defTop));
 
   EditingToolbarShown = -1;
   ToolbarDrawMode = 1;
 
-  ShowPlayPosition = platform::settingFlag(QStringLiteral("Playing position"), true) ? -1 : 0;
+  ShowPlayPosition = platform::settingFlag(platform::keys::PlayingPosition, true) ? -1 : 0;
   const QImage line = PictureOf(ImgLine[ShowPlayPosition == -1 ? 0 : 1]);
   setPicture(ImgPic[9], line);
   setPicture(Cmd2[9], line);
 
-  setNumberText(Text5, &Form2::Text5_Change, storedNumber("Beats"));
-  setNumberText(Text4, &Form2::Text4_Change, storedNumber("Repeat"));
-  setNumberText(Text3, &Form2::Text3_Change, storedNumber("Notes"));
-  Text1->SetText(storedNumber("Spaces"));
+  setNumberText(Text5, &Form2::Text5_Change, storedNumber(platform::keys::Beats));
+  setNumberText(Text4, &Form2::Text4_Change, storedNumber(platform::keys::Repeat));
+  setNumberText(Text3, &Form2::Text3_Change, storedNumber(platform::keys::Notes));
+  Text1->SetText(storedNumber(platform::keys::Spaces));
 
   Check3->SetValue(CopyOneTrack == -1 ? 1 : 0);
 
@@ -545,13 +541,13 @@ void Form2::Form_Unload(int16_t& Cancel) {
   Form_QueryUnload(Cancel);
   if (Cancel != 0) return;
   EditingToolbarShown = 0;
-  save("form2 left", QString::number(Left()));
-  save("form2 top", QString::number(Top()));
-  save("Notes", Text3->Text());
-  save("Repeat", Text4->Text());
-  save("Beats", Text5->Text());
-  save("Spaces", Text1->Text());
-  save("Playing position", platform::boolToSetting(ShowPlayPosition != 0));
+  platform::saveSetting(platform::keys::Form2Left, QString::number(Left()));
+  platform::saveSetting(platform::keys::Form2Top, QString::number(Top()));
+  platform::saveSetting(platform::keys::Notes, Text3->Text());
+  platform::saveSetting(platform::keys::Repeat, Text4->Text());
+  platform::saveSetting(platform::keys::Beats, Text5->Text());
+  platform::saveSetting(platform::keys::Spaces, Text1->Text());
+  platform::saveSetting(platform::keys::PlayingPosition, platform::boolToSetting(ShowPlayPosition != 0));
 }
 
 void Form2::imgTitleClose_Click() { unloadForm(); }
@@ -712,7 +708,7 @@ void Form2::Check3_Click() {
   const bool one = Check3->Value() == 1;
   CopyOneTrack = one ? -1 : 0;
   Check3->setToolTip(one ? QStringLiteral("Edit Selected Track Only") : QStringLiteral("Edit All Tracks"));
-  save("CopyonlyOneTrack", platform::boolToSetting(one));
+  platform::saveSetting(platform::keys::CopyonlyOneTrack, platform::boolToSetting(one));
 }
 
 void Form2::chkgraphics_Click() { ShowPlayPosition = chkgraphics->Value() == 1 ? -1 : 0; }

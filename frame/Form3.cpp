@@ -32,9 +32,8 @@ QString css(int32_t c) { return platform::toQColor(c).name(); }
 
 const int32_t PaleGreen = platform::RGB(192, 255, 192);
 
-void save(const char* key, const QString& value) { platform::saveSetting(QString::fromLatin1(key), value); }
 // "Devices" as this window reads it: 0 when missing, beyond the ids or no number.
-int32_t storedDevice() { return platform::settingInt(QStringLiteral("Devices"), 0).value_or(0); }
+int32_t storedDevice() { return platform::settingInt(platform::keys::Devices, 0).value_or(0); }
 
 // A check box drawn as a push button that stays down while checked.
 void buttonStyle(QWidget* w, int32_t back) {
@@ -315,8 +314,8 @@ void Form3::Form_Load() {
   Module1::BarColumns = 8;
   {
     // The key's range is what the staff can show; anything else reads as the default.
-    Module1::LineHeight = static_cast<int16_t>(platform::settingInt(QStringLiteral("Line_Height")).value_or(8));
-    save("Line_Height", QString::number(Module1::LineHeight));
+    Module1::LineHeight = static_cast<int16_t>(platform::settingInt(platform::keys::LineHeight).value_or(8));
+    platform::saveSetting(platform::keys::LineHeight, QString::number(Module1::LineHeight));
   }
   {
     int sw = 0, sh = 0;
@@ -325,8 +324,8 @@ void Form3::Form_Load() {
       sh = s->geometry().height() * 15;
     }
     const int defLeft = sw / 2 - Width() / 2, defTop = sh - Height() - 400;
-    Move(platform::settingInt(QStringLiteral("form3 left"), defLeft).value_or(defLeft),
-         platform::settingInt(QStringLiteral("form3 top"), defTop).value_or(defTop));
+    Move(platform::settingInt(platform::keys::Form3Left, defLeft).value_or(defLeft),
+         platform::settingInt(platform::keys::Form3Top, defTop).value_or(defTop));
   }
   Loading = 0;
 
@@ -411,10 +410,10 @@ void Form3::Form_Unload(int16_t& Cancel) {
   }
   if (!platform::programEnding()) kept_ = song;
   Module1::SetupToolbarShown = 0;
-  save("form3 left", QString::number(Left()));
-  save("form3 top", QString::number(Top()));
-  if (Combo2->ListIndex() >= 0) save("Devices", QString::number(Combo2->ListIndex() - 1));
-  save("Form3", platform::boolToSetting(isVisible()));
+  platform::saveSetting(platform::keys::Form3Left, QString::number(Left()));
+  platform::saveSetting(platform::keys::Form3Top, QString::number(Top()));
+  if (Combo2->ListIndex() >= 0) platform::saveSetting(platform::keys::Devices, QString::number(Combo2->ListIndex() - 1));
+  platform::saveSetting(platform::keys::Form3, platform::boolToSetting(isVisible()));
 }
 
 void Form3::imgTitleClose_Click() {
@@ -602,7 +601,7 @@ void Form3::Combo3_Click() {
 
 void Form3::Combo2_Click() {
   if (Combo2->ListIndex() < 0) return;  // nothing chosen: nothing to store or open
-  save("Devices", QString::number(Combo2->ListIndex() - 1));
+  platform::saveSetting(platform::keys::Devices, QString::number(Combo2->ListIndex() - 1));
   Form1::instance()->Device_Click(0);
 }
 
@@ -614,7 +613,7 @@ void Form3::Text3_Change() {
   // lose the focus, which puts the height in force back).
   if (v < 4 || v > 16) return;
   Module1::LineHeight = v;
-  save("Line_Height", QString::number(v));
+  platform::saveSetting(platform::keys::LineHeight, QString::number(v));
   VScroll1->SetValue(v);
   Form1::instance()->Form_Resize();
 }

@@ -2,12 +2,9 @@
 
 #include "core/Module1.h"
 #include "frame/Modwindow.h"
-#include "platform/Clock.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -103,15 +100,6 @@ void FrmInst::Form_Load() {
   Modwindow::SetTopmost(this, -1);
 }
 
-void FrmInst::ShowModal() {
-  setWindowModality(Qt::ApplicationModal);
-  Show();
-  // Our own loop rather than a nested QEventLoop: it runs until the dialog is hidden or
-  // unloaded, whatever else asked the program's loops to stop meanwhile.
-  platform::PumpScope scope;
-  while (isVisible() && !isUnloading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-}
-
 void FrmInst::CmdOk_Click() {
   // A list without a selection has no program to offer: the last choice stands.
   if (LstInstruments->ListIndex() >= 0) {
@@ -125,7 +113,7 @@ void FrmInst::LstInstruments_DblClick() {
   if (LstInstruments->ListIndex() < 0) return;
   Module1::MelodyInstrumentName = LstInstruments->Text();
   Module1::MelodyInstrument = static_cast<int16_t>(LstInstruments->ListIndex());
-  platform::saveSetting(QStringLiteral("Intrumentval"), QString::number(Module1::MelodyInstrument));
+  platform::saveSetting(platform::keys::Intrumentval, QString::number(Module1::MelodyInstrument));
   Hide();
 }
 
@@ -133,7 +121,7 @@ void FrmInst::LstInstruments2_DblClick() {
   if (LstInstruments2->ListIndex() < 0) return;
   Module1::PercussionInstrumentName = LstInstruments2->Text();
   Module1::PercussionInstrument = static_cast<int16_t>(LstInstruments2->ListIndex() + 128);
-  platform::saveSetting(QStringLiteral("Intrumentval2"), QString::number(Module1::PercussionInstrument));
+  platform::saveSetting(platform::keys::Intrumentval2, QString::number(Module1::PercussionInstrument));
   Hide();
 }
 

@@ -19,9 +19,6 @@ class FrmInst : public platform::Form, public platform::DefaultInstance<FrmInst>
   FrmInst();
   void Form_Load() override;
 
-  // Shows the dialog modal and returns once it is hidden or unloaded.
-  void ShowModal();
-
   void CmdOk_Click();
   void CmdCancel_Click();
   void LstInstruments_DblClick();

@@ -17,7 +17,7 @@
 namespace {
 
 void saveXPInterface(bool on) {
-  platform::saveSetting(QStringLiteral("XPInterface"), platform::boolToSetting(on));
+  platform::saveSetting(platform::keys::XPInterface, platform::boolToSetting(on));
 }
 
 void setChecked(QAction* a, bool on) {
@@ -133,7 +133,7 @@ void Frmmenu::Choose(QAction* item) {
 
 void Frmmenu::Form_Load() {
   // A text that is no truth value selects the "3D stylized" mark.
-  const QString key = QStringLiteral("XPInterface");
+  const platform::SettingKeyId key = platform::keys::XPInterface;
   const bool xp = platform::settingFlag(key, true) && platform::settingFlag(key, false);
   mnuXP->setChecked(xp);
   mnu3D->setChecked(!xp);

@@ -73,7 +73,7 @@ int CornerRadius(const QWidget* window) {
 }
 
 bool XPInterface() {
-  return platform::settingFlag(QStringLiteral("XPInterface"), true);
+  return platform::settingFlag(platform::keys::XPInterface, true);
 }
 
 void SetTopmost(QWidget* window, int16_t onTop) { platform::setAlwaysOnTop(window, onTop == -1); }

@@ -4,6 +4,8 @@
 #include "platform/Windowing.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 
@@ -72,6 +74,17 @@ void Form::Show() {
 }
 
 void Form::Hide() { hide(); }
+
+void Form::ShowModal() {
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  raise();
+  if (!testAttribute(Qt::WA_ShowWithoutActivating)) activateWindow();
+  // Our own loop rather than a nested QEventLoop: it runs until the window is hidden or
+  // unloaded, whatever else asked the program's loops to stop meanwhile.
+  PumpScope scope;
+  while (isVisible() && !unloading_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+}
 
 void Form::setVisible(bool visible) {
   if (visible && (unloading_ || standIn_)) return;

@@ -24,6 +24,9 @@ class Form : public QWidget {
 
   void Show();  // modeless; activates the window
   void Hide();
+  // Shows the window application-modal and returns once it is hidden or unloaded. A window that
+  // is shown without activating (Qt::WA_ShowWithoutActivating) leaves the activation where it is.
+  void ShowModal();
 
   // Geometry in twips, 15 to a pixel.
   int Left() const { return x() * 15; }

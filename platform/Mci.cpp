@@ -317,7 +317,7 @@ uint32_t openDecoder(const QString& path, std::unique_ptr<Decoder>& out) {
   const QString ext = fi.suffix().toLower();
   if (startsWith(path, "MThd", 4) || (startsWith(path, "RIFF", 4) && ext == QLatin1String("rmi"))) {
     if (fi.size() > kMaxMidiFileBytes) return MCIERR_MIDI_FILE_TOO_LARGE;
-    out = MidiDecoder::open(path, settingText(QStringLiteral("SoundFont")));
+    out = MidiDecoder::open(path, settingText(platform::keys::SoundFont));
   }
   else if (ext == QLatin1String("mp3"))
     out = Mp3Decoder::open(path);

@@ -329,7 +329,7 @@ uint32_t midiOutOpen(int32_t& handle, int32_t deviceId) {
     return result;
   }
   if (deviceId == 0 || deviceId == MIDI_MAPPER) {
-    if (!platform::synth::prepare(platform::settingText(QStringLiteral("SoundFont")))) return MMSYSERR_NODRIVER;
+    if (!platform::synth::prepare(platform::settingText(platform::keys::SoundFont))) return MMSYSERR_NODRIVER;
     handle = addHandle(s, {deviceId, Target::Synth, nullptr, 0});
     return MMSYSERR_NOERROR;
   }

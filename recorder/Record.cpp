@@ -28,8 +28,6 @@ namespace {
 
 int px(int twips) { return twips / 15; }
 
-void store(const char* key, const QString& value) { platform::saveSetting(QString::fromLatin1(key), value); }
-
 const QStringList kFormats = {
     QStringLiteral("44.100Hz, 8bit Mono, 43k/sec"),    QStringLiteral("44.100Hz, 8bit Stereo, 86k/sec"),
     QStringLiteral("44.100Hz, 16bit Mono, 86k/sec"),   QStringLiteral("44.100Hz, 16bit Stereo, 172k/sec"),
@@ -387,8 +385,8 @@ void Record::Form_Load() {
   const double defTop = screen.height() * 15.0 - Height() - 400;
   Move(static_cast<int>(defLeft), static_cast<int>(defTop));
   // A stored position outside the screens' area reads as the default.
-  if (const auto left = platform::settingNumber(QStringLiteral("record left"), defLeft)) Move(static_cast<int>(*left), Top());
-  if (const auto top = platform::settingNumber(QStringLiteral("record top"), defTop)) Move(Left(), static_cast<int>(*top));
+  if (const auto left = platform::settingNumber(platform::keys::RecordLeft, defLeft)) Move(static_cast<int>(*left), Top());
+  if (const auto top = platform::settingNumber(platform::keys::RecordTop, defTop)) Move(Left(), static_cast<int>(*top));
 
   CenterTransportIcons();
   Module1::RecorderShown = -1;
@@ -407,18 +405,18 @@ void Record::Form_Load() {
   for (const QString& b : kBitrates) Combo4->AddItem(b);
 
   // A stored value that is not a number leaves the box as designed.
-  auto checkFrom = [](platform::CheckBox* box, const char* key) {
-    if (const auto v = platform::settingNumber(QString::fromLatin1(key))) box->SetValue(static_cast<int>(*v));
+  auto checkFrom = [](platform::CheckBox* box, platform::SettingKeyId key) {
+    if (const auto v = platform::settingNumber(key)) box->SetValue(static_cast<int>(*v));
   };
-  checkFrom(Check2, "autoencode");
-  checkFrom(Check3, "Delete WAV");
-  checkFrom(Check4, "Show note position");
+  checkFrom(Check2, platform::keys::Autoencode);
+  checkFrom(Check3, platform::keys::DeleteWAV);
+  checkFrom(Check4, platform::keys::ShowNotePosition);
   // An index outside the list is refused: no selection.
-  auto listFrom = [](platform::ComboBox* list, const char* key) {
-    if (const auto v = platform::settingNumber(QString::fromLatin1(key))) list->SetListIndex(static_cast<int>(*v));
+  auto listFrom = [](platform::ComboBox* list, platform::SettingKeyId key) {
+    if (const auto v = platform::settingNumber(key)) list->SetListIndex(static_cast<int>(*v));
   };
-  listFrom(Combo4, "MP3 bitrate");
-  listFrom(Combo3, "MP3 quality");
+  listFrom(Combo4, platform::keys::MP3Bitrate);
+  listFrom(Combo3, platform::keys::MP3Quality);
 
   QDir::setCurrent(platform::programFolder());
   if (modGeneral::FolderExists(Module1::SongsFolder)) {
@@ -468,15 +466,15 @@ void Record::Form_Unload(int16_t& Cancel) {
   StopMP3();
   CloseMP3();
   modMultimedia::CloseAllMedia();
-  store("record left", QString::number(Left()));
-  store("record top", QString::number(Top()));
-  store("autoencode", QString::number(Check2->Value()));
-  store("Delete WAV", QString::number(Check3->Value()));
-  store("Show note position", QString::number(Check4->Value()));
-  store("MP3 quality", QString::number(Combo3->ListIndex()));
-  store("MP3 bitrate", QString::number(Combo4->ListIndex()));
+  platform::saveSetting(platform::keys::RecordLeft, QString::number(Left()));
+  platform::saveSetting(platform::keys::RecordTop, QString::number(Top()));
+  platform::saveSetting(platform::keys::Autoencode, QString::number(Check2->Value()));
+  platform::saveSetting(platform::keys::DeleteWAV, QString::number(Check3->Value()));
+  platform::saveSetting(platform::keys::ShowNotePosition, QString::number(Check4->Value()));
+  platform::saveSetting(platform::keys::MP3Quality, QString::number(Combo3->ListIndex()));
+  platform::saveSetting(platform::keys::MP3Bitrate, QString::number(Combo4->ListIndex()));
   // A recording of the score may have turned the play position off; the user's choice returns.
-  Module1::ShowPlayPosition = platform::settingFlag(QStringLiteral("Playing position"), Module1::ShowPlayPosition != 0) ? -1 : 0;
+  Module1::ShowPlayPosition = platform::settingFlag(platform::keys::PlayingPosition, Module1::ShowPlayPosition != 0) ? -1 : 0;
   if (frmLog::isLoaded()) frmLog::unloadForm();
 }
 
@@ -492,14 +490,14 @@ void Record::Frame4_MouseDown(int, int, float, float) { Modwindow::DragForm(this
 
 // ---- Preferences
 
-void Record::cbxFormat_Click() { store("WAV format", QString::number(cbxFormat->ListIndex())); }
-void Record::Combo3_Click() { store("MP3 quality", QString::number(Combo3->ListIndex())); }
-void Record::Combo4_Click() { store("MP3 bitrate", QString::number(Combo4->ListIndex())); }
+void Record::cbxFormat_Click() { platform::saveSetting(platform::keys::WAVFormat, QString::number(cbxFormat->ListIndex())); }
+void Record::Combo3_Click() { platform::saveSetting(platform::keys::MP3Quality, QString::number(Combo3->ListIndex())); }
+void Record::Combo4_Click() { platform::saveSetting(platform::keys::MP3Bitrate, QString::number(Combo4->ListIndex())); }
 void Record::Check2_Click() {}
 
 void Record::CmdLog_Click() { frmLog::instance()->Show(); }
 
-void Record::GetMixerPath() { Module1::VolumeControlPath = platform::settingText(QStringLiteral("Mixer program")); }
+void Record::GetMixerPath() { Module1::VolumeControlPath = platform::settingText(platform::keys::MixerProgram); }
 
 void Record::Command1_Click() {
   GetMixerPath();

@@ -21,7 +21,7 @@
 namespace {
 constexpr int kPanelDeltaPx = 133;    // the lower panel's height, 2000 twips to the nearest pixel
 
-void save(const char* key, int value) { platform::saveSetting(QString::fromLatin1(key), QString::number(value)); }
+void save(platform::SettingKeyId key, int value) { platform::saveSetting(key, QString::number(value)); }
 }  // namespace
 
 frmsynth::frmsynth() : platform::Form(nullptr, Qt::Window | Qt::FramelessWindowHint) {
@@ -54,7 +54,7 @@ void frmsynth::Form_Load() {
   // Key preview: the window's key handlers see every key first (installed with the window).
   // A stored device that is no number opens the default device.
   MidiDeviceId = static_cast<int32_t>(
-      modGeneral::RoundHalfEven(platform::settingNumber(QStringLiteral("Devices")).value_or(-1)));
+      modGeneral::RoundHalfEven(platform::settingNumber(platform::keys::Devices).value_or(-1)));
   openOutputFromSetting();
 
   // From here on a step that fails is skipped.
@@ -90,7 +90,7 @@ void frmsynth::Form_Load() {
   FillDeviceList();
   ModSynth::CentreForm(this);
   InitChannelSettings();
-  const QString keyfile = platform::settingText(QStringLiteral("keyfile"));
+  const QString keyfile = platform::settingText(platform::keys::Keyfile);
   if (Module1::FileExists(keyfile) && keyfile.right(4) == QStringLiteral(".key")) OpenKeyScheme(keyfile);
   imgTitleMaxRestore->SetPicture(imgTitleMaximize->Picture());
   StopWatchSlot = mStopWatch::NewWatch();
@@ -98,24 +98,24 @@ void frmsynth::Form_Load() {
   const QRect scr = platform::screenArea(this);
   const int sw = scr.width() * 15, sh = scr.height() * 15;
   // Stored geometry outside the screens' area reads as the default.
-  if (auto v = platform::settingNumber(QStringLiteral("formS width"), sw - 200.0))
+  if (auto v = platform::settingNumber(platform::keys::FormSWidth, sw - 200.0))
     Move(Left(), Top(), static_cast<int>(std::lround(*v)), Height());
-  if (auto v = platform::settingNumber(QStringLiteral("formS Height"), sh - 400.0))
+  if (auto v = platform::settingNumber(platform::keys::FormSHeight, sh - 400.0))
     Move(Left(), Top(), Width(), static_cast<int>(std::lround(*v)));
-  if (auto v = platform::settingNumber(QStringLiteral("formS left")))
+  if (auto v = platform::settingNumber(platform::keys::FormSLeft))
     Move(static_cast<int>(std::lround(*v)), Top());
-  if (auto v = platform::settingNumber(QStringLiteral("formS top")))
+  if (auto v = platform::settingNumber(platform::keys::FormSTop))
     Move(Left(), static_cast<int>(std::lround(*v)));
   Module1::ShowPlayPosition =
-      platform::settingFlag(QStringLiteral("Playing position"), Module1::ShowPlayPosition != 0) ? -1 : 0;
+      platform::settingFlag(platform::keys::PlayingPosition, Module1::ShowPlayPosition != 0) ? -1 : 0;
   if (static_cast<float>(0.3 * sw) > static_cast<float>(Width())) {
     Move(500, 500, sw - 1000, sh - 1000);
-    save("formS left", Left());
-    save("formS top", Top());
-    save("formS Width", Width());
-    save("formS Height", Height());
+    save(platform::keys::FormSLeft, Left());
+    save(platform::keys::FormSTop, Top());
+    save(platform::keys::FormSWidth, Width());
+    save(platform::keys::FormSHeight, Height());
   }
-  if (auto v = platform::settingNumber(QStringLiteral("Volume"))) {
+  if (auto v = platform::settingNumber(platform::keys::Volume)) {
     // Only a valid data byte goes out as the channel volume.
     NoteVolume = static_cast<int16_t>(std::clamp(modGeneral::RoundHalfEven(*v), 0.0, 127.0));
     midiOutShortMsg(Module1::MidiOutHandle,
@@ -123,9 +123,9 @@ void frmsynth::Form_Load() {
   }
   Modwindow::LayoutEdges3D(this, -1);
   if (Module1::MelodyInstrumentName.isEmpty()) {
-    if (auto v = platform::settingNumber(QStringLiteral("Intrumentval")))
+    if (auto v = platform::settingNumber(platform::keys::Intrumentval))
       Module1::MelodyInstrument = static_cast<int16_t>(modGeneral::RoundHalfEven(*v));
-    Module1::MelodyInstrumentName = platform::settingText(QStringLiteral("Inst Name"));
+    Module1::MelodyInstrumentName = platform::settingText(platform::keys::InstName);
     midiOutShortMsg(Module1::MidiOutHandle, static_cast<uint32_t>(Module1::MelodyInstrument) * 256u + 0xC0u +
                                                 (static_cast<uint32_t>(ModSynth::SynthChannel) & 0x0Fu));
     LblInstrument->SetCaption(Module1::MelodyInstrumentName);
@@ -142,12 +142,12 @@ void frmsynth::Form_Unload(int16_t& Cancel) {
   cMetronome1->StopMetronome();  // no click after the end
   midiOutReset(Module1::MidiOutHandle);
   Module1::CloseMidiOut();
-  save("formS left", Left());
-  save("formS top", Top());
-  save("formS Width", Width());
-  save("formS Height", Height());
+  save(platform::keys::FormSLeft, Left());
+  save(platform::keys::FormSTop, Top());
+  save(platform::keys::FormSWidth, Width());
+  save(platform::keys::FormSHeight, Height());
   // The scheme loaded last, where it was read; with none, the design scheme's name.
-  platform::saveSetting(QStringLiteral("keyfile"),
+  platform::saveSetting(platform::keys::Keyfile,
                         !KeySchemePath.isEmpty() ? KeySchemePath
                                                  : platform::joinPath(platform::programFolder(), QStringLiteral("\\") + Label3->Caption()));
   // Every other window goes too, the main window included, which ends the program.

@@ -443,8 +443,8 @@ void frmsynth::applyMelodyInstrument() {
   c.InstName = Module1::MelodyInstrumentName;
   LblInstrument->SetCaption(Module1::MelodyInstrumentName);
   LblInstrument->setText(Module1::MelodyInstrumentName);
-  platform::saveSetting(QStringLiteral("Intrumentval"), QString::number(Module1::MelodyInstrument));
-  platform::saveSetting(QStringLiteral("Inst Name"), Module1::MelodyInstrumentName);
+  platform::saveSetting(platform::keys::Intrumentval, QString::number(Module1::MelodyInstrument));
+  platform::saveSetting(platform::keys::InstName, Module1::MelodyInstrumentName);
 }
 
 void frmsynth::Command5_Click() {
@@ -473,7 +473,7 @@ void frmsynth::FillDeviceList() {
     midiOutGetDevCaps(static_cast<int32_t>(id), caps);
     Combo1->AddItem(caps.szPname.section(QChar(0), 0, 0));
   }
-  MidiDeviceId = nearestInt(platform::settingNumber(QStringLiteral("Devices")).value_or(-1));
+  MidiDeviceId = nearestInt(platform::settingNumber(platform::keys::Devices).value_or(-1));
   Combo1->SetListIndex(MidiDeviceId + 1);
 }
 
@@ -494,7 +494,7 @@ void frmsynth::openOutputFromSetting() { OpenDevice(false); }
 void frmsynth::Combo1_Click() {
   if (Combo1->ListIndex() < 0) return;
   MidiDeviceId = Combo1->ListIndex() - 1;
-  platform::saveSetting(QStringLiteral("Devices"), QString::number(MidiDeviceId));
+  platform::saveSetting(platform::keys::Devices, QString::number(MidiDeviceId));
   OpenDevice(true);
   if (!Module1::MelodyInstrumentName.isEmpty()) applyMelodyInstrument();
   // A hidden window (its load) gives no focus: the keys then reach the window, not "Select".
@@ -504,6 +504,6 @@ void frmsynth::Combo1_Click() {
 void frmsynth::Form_Activate() {
   if (LoadFailed) return;
   update();
-  if (auto v = platform::settingNumber(QStringLiteral("Devices"), 0.0)) MidiDeviceId = nearestInt(*v);
+  if (auto v = platform::settingNumber(platform::keys::Devices, 0.0)) MidiDeviceId = nearestInt(*v);
   OpenDevice(true);
 }

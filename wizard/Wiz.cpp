@@ -34,10 +34,6 @@ constexpr int32_t kPageColour = 0x00CBEBDA;
 constexpr int32_t kTitleColour = 0x00C00000;
 constexpr int32_t kHighlight = 0x00C0C0FF;
 
-const QString kShowTips = QStringLiteral("Show tips");
-const QString kLeft = QStringLiteral("Wiz left");
-const QString kTop = QStringLiteral("Wiz top");
-
 // Where a step label sits inside its page picture, in twips.
 struct LabelPlace {
   int16_t index;
@@ -360,7 +356,7 @@ void Wiz::Form_Load() {
   }
   Module1::ExtractMediaFiles();
   // A stored text that is no 0 or 1 leaves the box as designed.
-  if (const std::optional<double> tips = platform::settingNumber(kShowTips)) Check1->SetValue(*tips != 0 ? 1 : 0);
+  if (const std::optional<double> tips = platform::settingNumber(platform::keys::ShowTips)) Check1->SetValue(*tips != 0 ? 1 : 0);
   SSTab1->setCurrentIndex(WizLessons::Setup);
   Modwindow::SetRoundRegion(this);
   Modwindow::SetTopmost(this, -1);
@@ -372,16 +368,16 @@ void Wiz::loadPosition() {
   const double defLeft = screen.width() * 15.0 / 2 - Width() / 2.0;
   const double defTop = screen.height() * 15.0 / 2 - Height() / 2.0;
   // Only places within the screens' area are taken; a text that is no number keeps the design place.
-  const std::optional<double> left = platform::settingNumber(kLeft, defLeft);
-  const std::optional<double> top = platform::settingNumber(kTop, defTop);
+  const std::optional<double> left = platform::settingNumber(platform::keys::WizLeft, defLeft);
+  const std::optional<double> top = platform::settingNumber(platform::keys::WizTop, defTop);
   Move(left ? static_cast<int>(std::lround(*left)) : Left(), top ? static_cast<int>(std::lround(*top)) : Top());
 }
 
 void Wiz::Form_Unload(int16_t& Cancel) {
   (void)Cancel;
   SetWaitPointer(false);
-  platform::saveSetting(kLeft, QString::number(static_cast<float>(Left())));
-  platform::saveSetting(kTop, QString::number(static_cast<float>(Top())));
+  platform::saveSetting(platform::keys::WizLeft, QString::number(static_cast<float>(Left())));
+  platform::saveSetting(platform::keys::WizTop, QString::number(static_cast<float>(Top())));
   Module1::WizardShown = 0;
 }
 
@@ -393,7 +389,7 @@ void Wiz::Form_Activate() {
 }
 
 void Wiz::Check1_Click() {
-  platform::saveSetting(kShowTips, Check1->Value() == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+  platform::saveSetting(platform::keys::ShowTips, Check1->Value() == 1 ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void Wiz::imgTitleClose_Click() { Wiz::unloadForm(); }

@@ -1,6 +1,5 @@
 #include "wizard/frminfo.h"
 
-#include <QCoreApplication>
 #include <QMouseEvent>
 
 #include "frame/Modwindow.h"
@@ -62,15 +61,6 @@ void frminfo::Form_Load() {
   // The load waits a second before the tip comes up.
   platform::pumpFor(1.0);
   Modwindow::SetTopmost(this, -1);
-}
-
-void frminfo::ShowModal() {
-  setWindowModality(Qt::ApplicationModal);
-  show();
-  raise();
-  // Our own loop, as the instrument picker's: it runs until the tip is hidden or unloaded.
-  platform::PumpScope scope;
-  while (isVisible() && !isUnloading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
 }
 
 void frminfo::Label1_Change() {

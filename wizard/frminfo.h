@@ -15,9 +15,6 @@ class frminfo : public platform::Form, public platform::DefaultInstance<frminfo>
   frminfo();
   void Form_Load() override;
 
-  // Shows the window modal and returns once it is hidden or unloaded.
-  void ShowModal();
-
   void Label1_Change();
   void Label1_Click();
   void Label1_DblClick();

@@ -1,4 +1,5 @@
 // The control layer: setters raise handlers exactly once on a change and never on an equal value.
+#include <QApplication>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -341,4 +342,37 @@ TEST_F(ControlsTest, ClosingAWindowUnloadsIt) {
   ProbeForm::instance()->close();
   EXPECT_EQ(ProbeForm::unloads, 1);
   EXPECT_FALSE(ProbeForm::isLoaded());
+}
+
+// The modal loop runs the program's events until its window goes, by hiding or by unloading.
+TEST_F(ControlsTest, AModalWindowPumpsEventsUntilItIsHiddenOrUnloaded) {
+  struct Case {
+    const char* how;
+    void (*end)();
+    bool loadedAfter;
+  } cases[] = {
+      {"hidden", [] { ProbeForm::instance()->Hide(); }, true},
+      {"unloaded", [] { (void)ProbeForm::unloadForm(); }, false},
+  };
+  for (const Case& c : cases) {
+    QPointer<ProbeForm> p = ProbeForm::instance();
+    bool modalInside = false;
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      // A few turns of other events first: the loop keeps pumping while the window is up.
+      if (++ticks < 3) return;
+      modalInside = p && p->isVisible() && QApplication::activeModalWidget() == p;
+      tick.stop();
+      c.end();
+    });
+    tick.start(5);
+    p->ShowModal();
+    EXPECT_EQ(ticks, 3) << c.how;
+    EXPECT_TRUE(modalInside) << c.how;
+    EXPECT_TRUE(p.isNull() || !p->isVisible()) << c.how;
+    EXPECT_EQ(ProbeForm::isLoaded(), c.loadedAfter) << c.how;
+    (void)ProbeForm::unloadForm();
+    destroyPendingNow();
+  }
 }

@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QSettings>
 #include <QStandardPaths>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
@@ -49,50 +52,91 @@ TEST_F(ServicesTest, SettingsKeysIgnoreCaseAndAreWrittenAtTheNextIdleTurn) {
 TEST_F(ServicesTest, DeclaredKeysReadOnlyValuesWithinTheirRange) {
   using namespace platform;
   // Missing: the declared default, or the reader's when it gives one.
-  EXPECT_EQ(settingNumber("Line_Height"), 8.0);
-  EXPECT_EQ(settingNumber("form1 width", 9000.0), 9000.0);
+  EXPECT_EQ(settingNumber(keys::LineHeight), 8.0);
+  EXPECT_EQ(settingNumber(keys::Form1Width, 9000.0), 9000.0);
+  // The file holds what a user's file may hold, under any case; the program reads it by its key.
   struct Case {
-    const char* key;
+    const char* storedAs;
+    SettingKeyId key;
     const char* stored;
     std::optional<double> read;
   } cases[] = {
-      {"Line_Height", "12", 12.0},         {"line_height", "17", 8.0},  // outside 4..16
-      {"Line_Height", "junk", std::nullopt},  // no number: the caller keeps its value
-      {"formS width", "99999999999", 777.0}, {"formS width", "-5", 777.0},
-      {"formS left", "1e300", 777.0},      {"formS left", "150", 150.0},
-      {"Intrumentval", "200", 24.0},       {"Intrumentval2", "130", 130.0},
+      {"Line_Height", keys::LineHeight, "12", 12.0},
+      {"line_height", keys::LineHeight, "17", 8.0},  // outside 4..16
+      {"Line_Height", keys::LineHeight, "junk", std::nullopt},  // no number: the caller keeps its value
+      {"formS width", keys::FormSWidth, "99999999999", 777.0},
+      {"FORMS WIDTH", keys::FormSWidth, "-5", 777.0},
+      {"formS left", keys::FormSLeft, "1e300", 777.0},
+      {"formS left", keys::FormSLeft, "150", 150.0},
+      {"Intrumentval", keys::Intrumentval, "200", 24.0},
+      {"Intrumentval2", keys::Intrumentval2, "130", 130.0},
   };
   for (const Case& c : cases) {
-    saveSetting(c.key, c.stored);
-    const bool screen = QString(c.key).startsWith("formS");
-    EXPECT_EQ(settingNumber(c.key, screen ? std::optional<double>(777.0) : std::nullopt), c.read) << c.key << "=" << c.stored;
+    SaveSetting(SettingsApp, SettingsSection, c.storedAs, c.stored);
+    const bool screen = QString(c.storedAs).startsWith("formS", Qt::CaseInsensitive);
+    EXPECT_EQ(settingNumber(c.key, screen ? std::optional<double>(777.0) : std::nullopt), c.read) << c.storedAs << "=" << c.stored;
   }
   // Whole numbers stored with a fraction round half to even.
   for (const auto& [stored, read] : {std::pair{"8.5", 8}, std::pair{"9.5", 10}, std::pair{"6.49", 6}}) {
-    saveSetting("Line_Height", stored);
-    EXPECT_EQ(settingInt("Line_Height"), read) << stored;
+    saveSetting(keys::LineHeight, stored);
+    EXPECT_EQ(settingInt(keys::LineHeight), read) << stored;
   }
-  saveSetting("Line_Height", "99");
-  EXPECT_EQ(settingText("Line_Height"), QString("8"));
-  saveSetting("XPInterface", "maybe");
-  EXPECT_FALSE(settingFlag("XPInterface", false));
-  EXPECT_TRUE(settingFlag("Percussion", false));  // missing: declared default True
+  saveSetting(keys::LineHeight, "99");
+  EXPECT_EQ(settingText(keys::LineHeight), QString("8"));
+  saveSetting(keys::XPInterface, "maybe");
+  EXPECT_FALSE(settingFlag(keys::XPInterface, false));
+  EXPECT_TRUE(settingFlag(keys::Percussion, false));  // missing: declared default True
   // A file changed behind the program's back, after the program's writes reached it, is read again.
   QCoreApplication::processEvents();
   writeFile(settingsFilePath(SettingsApp), "[Settings]\nLine_Height=5\n");
-  EXPECT_EQ(settingNumber("Line_Height"), 5.0);
+  EXPECT_EQ(settingNumber(keys::LineHeight), 5.0);
+}
+
+// Every key constant names its own row, and what is written through it lands in one entry of
+// the file under the key's exact text and reads back through it.
+TEST_F(ServicesTest, EveryKeyIsWrittenUnderItsExactTextAndReadBack) {
+  using namespace platform;
+  std::vector<SettingKeyId> all;
+  for (int i = 0; i < keys::End; ++i) all.push_back(static_cast<SettingKeyId>(i));
+  QSet<QString> folded;
+  for (SettingKeyId k : all) {
+    const SettingKey& row = settingKey(k);
+    ASSERT_EQ(row.id, k) << row.name;
+    EXPECT_FALSE(folded.contains(QString(row.name).toCaseFolded())) << row.name << " names another key's value";
+    folded.insert(QString(row.name).toCaseFolded());
+  }
+  // A value each key accepts: within a fixed range, on the screens for the geometry.
+  auto valueFor = [](const SettingKey& row) -> QString {
+    if (row.kind == SettingKind::Flag) return "False";
+    if (row.kind == SettingKind::Text) return QString("text of ") + row.name;
+    return QString::number(static_cast<qint64>(row.range == SettingRange::Fixed ? row.max : 15));
+  };
+  for (SettingKeyId k : all) saveSetting(k, valueFor(settingKey(k)));
+  for (SettingKeyId k : all) EXPECT_EQ(settingText(k), valueFor(settingKey(k))) << settingKey(k).name;
+
+  QCoreApplication::processEvents();  // the writes reach the file
+  QSettings file(settingsFilePath(SettingsApp), QSettings::IniFormat);
+  file.beginGroup(SettingsSection);
+  const QStringList stored = file.childKeys();
+  EXPECT_EQ(stored.size(), static_cast<int>(all.size()));
+  // The spellings the program writes, blanks and case as they stand (some are read in another case).
+  for (const char* exact : {"form1 left", "form1 Width", "form1 Height", "formS Width", "formS Height", "Intrumentval",
+                            "Intrumentval2", "Inst Name", "Line_Height", "CopyonlyOneTrack", "Playing position",
+                            "XPInterface", "Delete WAV", "Show note position", "MP3 quality", "Show tips", "Wiz left"})
+    EXPECT_TRUE(stored.contains(exact)) << exact;
 }
 
 TEST_F(ServicesTest, ReadingManyKeysOfALongFileParsesItOnce) {
   using namespace platform;
   const QString longValue(20000, QLatin1Char('7'));
-  for (int i = 0; i < 20; ++i) saveSetting(QStringLiteral("Long %1").arg(i), longValue);
-  saveSetting("Line_Height", "12");
+  for (int i = 0; i < 20; ++i) SaveSetting(SettingsApp, SettingsSection, QStringLiteral("Long %1").arg(i), longValue);
+  saveSetting(keys::LineHeight, "12");
   const int before = settingsFileParses();
   for (int round = 0; round < 50; ++round)
-    for (const char* k : {"Line_Height", "form1 left", "form1 width", "Percussion", "XPInterface", "Devices", "Long 3"})
-      (void)settingText(QString::fromLatin1(k));
-  EXPECT_EQ(settingInt("Line_Height"), 12);
+    for (SettingKeyId k : {keys::LineHeight, keys::Form1Left, keys::Form1Width, keys::Percussion, keys::XPInterface, keys::Devices})
+      (void)settingText(k);
+  for (int round = 0; round < 50; ++round) (void)GetSetting(SettingsApp, SettingsSection, "Long 3");
+  EXPECT_EQ(settingInt(keys::LineHeight), 12);
   EXPECT_LE(settingsFileParses() - before, 1);
 }
 

@@ -95,7 +95,7 @@ class EncodeTest : public RecorderTest {
 TEST_F(RecorderTest, ScoreRecordingIsAudibleAndItsMp3MatchesIt) {
   platform::midi::restoreRealDevices();
   platform::virtualclock::enable(false);
-  platform::saveSetting(QStringLiteral("Devices"), QStringLiteral("0"));
+  platform::saveSetting(platform::keys::Devices, QStringLiteral("0"));
   r->Check2->SetValue(1);  // encode at once
   r->Check3->SetValue(0);  // and keep the WAV to compare
   for (int c = 0; c < 10; c += 2) note(0, c, 40 + c, 2);

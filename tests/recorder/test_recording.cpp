@@ -83,7 +83,7 @@ TEST_F(RecorderTest, RefusedFormatClosesTheDeviceAndTheStopReportsEachFailure) {
 }
 
 TEST_F(RecorderTest, ExternalMidiOutputIsToldWhenTheRecordingStarts) {
-  platform::saveSetting(QStringLiteral("Devices"), QStringLiteral("2"));
+  platform::saveSetting(platform::keys::Devices, QStringLiteral("2"));
   note(0, 0, 60, 2);
   r->CmdrecordSNG_Click();
   const QStringList log = logTexts();

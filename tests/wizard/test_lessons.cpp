@@ -217,7 +217,7 @@ TEST_F(LessonTest, SetupLessonSetsTempoChannelInstrumentsAndGivesTheSampleThePic
   EXPECT_GT(noteOns, 20);  // the sample played through
 
   // A cancelled pick reads the stored instrument again for the channel.
-  platform::saveSetting(QStringLiteral("Intrumentval"), QStringLiteral("33"));
+  platform::saveSetting(platform::keys::Intrumentval, QStringLiteral("33"));
   whenShown<FrmInst>([](FrmInst* d) { d->CmdCancel_Click(); });
   clickStep(WizLessons::Setup, 4);
   EXPECT_EQ(Module1::CurrentTrack, 1);
@@ -397,9 +397,9 @@ TEST_F(LessonTest, EditingLessonDrawsErasesCopiesCutsDuplicatesAndInsertsSpaces)
   EXPECT_EQ(column(0, 0, 2), std::vector<int16_t>(beforeInsert.begin(), beforeInsert.begin() + 2));
   EXPECT_EQ(column(0, 2, 10), std::vector<int16_t>(10, -1));
   EXPECT_EQ(column(0, 12, 20), std::vector<int16_t>(beforeInsert.begin() + 2, beforeInsert.begin() + 22));
-  EXPECT_EQ(platform::settingText(QStringLiteral("Notes")), QStringLiteral("70"));
-  EXPECT_EQ(platform::settingText(QStringLiteral("Repeat")), QStringLiteral("8"));
-  EXPECT_EQ(platform::settingText(QStringLiteral("Spaces")), QStringLiteral("10"));
+  EXPECT_EQ(platform::settingText(platform::keys::Notes), QStringLiteral("70"));
+  EXPECT_EQ(platform::settingText(platform::keys::Repeat), QStringLiteral("8"));
+  EXPECT_EQ(platform::settingText(platform::keys::Spaces), QStringLiteral("10"));
   EXPECT_EQ(f1->EditMode, 0);
 }
 
@@ -432,8 +432,8 @@ TEST_F(LessonTest, PercussionLessonBuildsThreeDrumLanesAndDuplicatesThem) {
 
   clickStep(WizLessons::Percussion, 10);
   EXPECT_FALSE(Form2::isLoaded());
-  EXPECT_EQ(platform::settingText(QStringLiteral("Notes")), QStringLiteral("63"));
-  EXPECT_EQ(platform::settingText(QStringLiteral("Beats")), QStringLiteral("8"));
+  EXPECT_EQ(platform::settingText(platform::keys::Notes), QStringLiteral("63"));
+  EXPECT_EQ(platform::settingText(platform::keys::Beats), QStringLiteral("8"));
   for (int t : {8, 10}) {
     EXPECT_EQ(column(t, 8, 8), column(t, 0, 8)) << t;
     EXPECT_EQ(column(t, 48, 8), column(t, 0, 8)) << t;
@@ -628,9 +628,9 @@ TEST_F(LessonTest, WithTipsOnEveryPlayAndRecordStepSoundsOnceItsTipIsClosed) {
 TEST_F(LessonTest, WizardOpensOnTopWithTabsInRowsOfFourAndAStoredPlaceOnScreen) {
   Wiz::unloadForm();
   platform::DoEvents();
-  platform::saveSetting(QStringLiteral("Wiz left"), QStringLiteral("99999999999"));
-  platform::saveSetting(QStringLiteral("Wiz top"), QStringLiteral("-99999999"));
-  platform::saveSetting(QStringLiteral("Show tips"), QStringLiteral("7"));
+  platform::saveSetting(platform::keys::WizLeft, QStringLiteral("99999999999"));
+  platform::saveSetting(platform::keys::WizTop, QStringLiteral("-99999999"));
+  platform::saveSetting(platform::keys::ShowTips, QStringLiteral("7"));
   w = Wiz::instance();
   EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);  // before any step
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
