@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 
 #include <pulse/simple.h>
 #include <spawn.h>
@@ -106,6 +107,7 @@ bool PrivateSoundServer::start() {
     const double took = steadySeconds() - t0;
     paced = sink_->longestWait() < 0.05 && std::fabs(got - took) < 0.05 ? paced + 1 : 0;
   }
+  sink_->restartTiming();
   return true;
 }
 
@@ -175,6 +177,9 @@ void SinkRecorder::run(void* simple) {
     if (pa_simple_read(s, buf.data(), buf.size() * sizeof(float), &err) < 0) break;
     const double now = steadySeconds();
     const pa_usec_t latency = pa_simple_get_latency(s, &err);
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    cpu_.store(static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9);
     std::lock_guard<std::mutex> lock(mutex_);
     longestWait_ = std::max(longestWait_, now - lastRead_);
     lastRead_ = now;
@@ -207,6 +212,11 @@ double SinkRecorder::longestWait() {
   const double w = std::max(longestWait_, steadySeconds() - lastRead_);
   longestWait_ = 0;
   return w;
+}
+
+void SinkRecorder::restartTiming() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  offset_ = 1e300;
 }
 
 double SinkRecorder::secondsOfFrame(double frame) const {

@@ -63,6 +63,10 @@ class SinkRecorder {
   double secondsOfFrame(double frame) const;
   // The longest wait between two reads since the last call, in seconds.
   double longestWait();
+  // Forgets the frame times gathered so far (those of a sink that rendered ahead at its start).
+  void restartTiming();
+  // CPU seconds the recording's own thread has used: a measurement of the program leaves it out.
+  double cpuSeconds() const { return cpu_.load(); }
 
  private:
   void run(void* simple);
@@ -72,6 +76,7 @@ class SinkRecorder {
   std::vector<float> data_;
   double offset_ = 1e300;  // seconds of frame 0, the smallest seen
   double lastRead_ = 0, longestWait_ = 0;
+  std::atomic<double> cpu_{0};
 };
 
 }  // namespace platform::audio

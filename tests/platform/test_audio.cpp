@@ -239,7 +239,9 @@ TEST_F(AudioTest, PausedStreamKeepsTimeForTheNextNoteAndACaptureKeepsItsLength) 
   platform::synth::useStreamClock();
   ASSERT_TRUE(platform::audio::usingNullSink());
   ASSERT_TRUE(platform::synth::idle());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // However long a busy machine takes the null sink to get there, it pauses.
+  for (int i = 0; i < 500 && !platform::audio::paused(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(platform::audio::paused());
   const uint64_t still = platform::synth::streamFrames();
   const uint64_t counted = platform::audio::framesRendered();
   const clock::time_point before = clock::now();
@@ -405,37 +407,35 @@ TEST_F(StreamTest, SourcesAndCapturesComeAndGoWhileTheStreamRenders) {
   for (const Output& out : kOutputs) {
     SCOPED_TRACE(out.name);
     if (!use(out)) continue;
-    using clock = std::chrono::steady_clock;
-    const clock::time_point end = clock::now() + std::chrono::milliseconds(1500);
-    int rounds = 0, calledAfterRemoval = 0, renderedRounds = 0;
+    int calledAfterRemoval = 0;
     std::vector<float> drained;
-    while (clock::now() < end) {
+    for (int round = 0; round < 300; ++round) {
       // Quiet sources let the stream pause and wake; sounding ones keep it rendering.
       std::vector<std::unique_ptr<Busy>> group;
-      for (int k = 0; k < 3; ++k) group.push_back(std::make_unique<Busy>((rounds + k) % 2 == 0));
+      for (int k = 0; k < 3; ++k) group.push_back(std::make_unique<Busy>((round + k) % 2 == 0));
       for (auto& b : group) EXPECT_TRUE(platform::audio::addSource(b.get()));
-      if (rounds % 3 == 0) platform::audio::startCapture(0.2 + 0.1 * (rounds % 4));
+      if (round % 3 == 0) platform::audio::startCapture(0.2 + 0.1 * (round % 4));
       platform::audio::wake();
-      std::this_thread::sleep_for(std::chrono::microseconds(500 * (rounds % 7)));
+      if (round == 0) {  // the stream really renders the sources, however busy the machine
+        for (int i = 0; i < 500 && group[1]->calls.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_GT(group[1]->calls.load(), 0);
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(500 * (round % 7)));
       platform::audio::drainCapture(drained);
-      if (rounds % 3 == 1) platform::audio::stopCapture();
+      if (round % 3 == 1) platform::audio::stopCapture();
       for (auto& b : group) {
         platform::audio::removeSource(b.get());
         EXPECT_EQ(b->inside.load(), 0);
         const int64_t calls = b->calls.load();
-        if (calls > 0) ++renderedRounds;
         std::this_thread::yield();
         if (b->calls.load() != calls) ++calledAfterRemoval;
         b.reset();  // freed at once: a late call would be a use after free
       }
       drained.clear();
-      ++rounds;
     }
     platform::audio::stopCapture();
     platform::audio::drainCapture(drained);
     EXPECT_EQ(calledAfterRemoval, 0);
-    EXPECT_GT(rounds, 50);
-    EXPECT_GT(renderedRounds, 0);
     done();
   }
 }
