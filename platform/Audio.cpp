@@ -526,6 +526,14 @@ uint64_t framesRendered() {
 void wake() {
   State& s = st();
   if (s.output.load() == Output::SoundServer) {
+    if (detail::serverLost()) {
+      // A server that ended or restarted: open the stream again, there or on the next output.
+      qCDebug(soundLog, "the sound server went away; opening the stream again");
+      stopStream(s);
+      start();
+      if (s.output.load() != Output::SoundServer) wake();
+      return;
+    }
     detail::serverWake();
     return;
   }

@@ -29,6 +29,8 @@ void serverClose();
 // Uncorks a corked stream. Cheap when it plays.
 void serverWake();
 bool serverPaused();
+// The server went away (it ended or restarted): the stream must be opened again.
+bool serverLost();
 uint64_t serverUnderruns();
 
 }  // namespace platform::audio::detail

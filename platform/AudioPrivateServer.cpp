@@ -113,6 +113,10 @@ bool PrivateSoundServer::start() {
 
 void PrivateSoundServer::stop() {
   unuse();
+  endDaemon();
+}
+
+void PrivateSoundServer::endDaemon() {
   sink_->stop();
   if (pid_ <= 0) return;
   const auto pid = static_cast<pid_t>(pid_);

@@ -29,6 +29,8 @@ class PrivateSoundServer {
   // latency (a new null sink first renders one block of seconds at once). False: it did not start.
   bool start();
   void stop();
+  // Ends the daemon the way a crash would, the program's stream still pointed at it.
+  void endDaemon();
   bool running() const { return pid_ > 0; }
   QString address() const;  // "unix:<socket>"
   int64_t pid() const { return pid_; }

@@ -37,6 +37,8 @@ struct Server {
   std::atomic<bool> corked{false};
   std::atomic<uint64_t> wakes{0};
   std::atomic<uint64_t> underruns{0};
+  bool opened = false;              // under the loop's lock
+  std::atomic<bool> lost{false};    // the server went away after the stream had opened
 };
 
 Server& sv() {
@@ -95,7 +97,11 @@ void onUnderflow(pa_stream*, void*) {
   if (sv().wrote) sv().underruns.fetch_add(1);
 }
 
-void onState(void*) { pa_threaded_mainloop_signal(sv().loop, 0); }
+void onState(bool good) {
+  Server& v = sv();
+  if (!good && v.opened) v.lost.store(true);
+  pa_threaded_mainloop_signal(v.loop, 0);
+}
 
 void onTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void*) {
   sv().timedOut = true;
@@ -149,6 +155,8 @@ bool serverOpen(ServerStream& granted) {
   }
   pa_threaded_mainloop_lock(v.loop);
   v.timedOut = false;
+  v.opened = false;
+  v.lost = false;
   v.wrote = false;
   v.resumePending = false;
   v.underruns = 0;
@@ -158,7 +166,8 @@ bool serverOpen(ServerStream& granted) {
   pa_time_event* deadline = nullptr;
   bool ok = v.context != nullptr;
   if (ok) {
-    pa_context_set_state_callback(v.context, [](pa_context*, void* u) { onState(u); }, nullptr);
+    pa_context_set_state_callback(
+        v.context, [](pa_context* c, void*) { onState(PA_CONTEXT_IS_GOOD(pa_context_get_state(c))); }, nullptr);
     deadline = pa_context_rttime_new(v.context, pa_rtclock_now() + kConnectTimeout, onTimeout, nullptr);
     // Never start a server of our own: no server means the next output.
     ok = pa_context_connect(v.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
@@ -178,7 +187,8 @@ bool serverOpen(ServerStream& granted) {
     attr.prebuf = 0;  // never wait to fill: after an underrun the timeline goes on
     attr.minreq = kRequestFrames * kFrameBytes;
     attr.fragsize = static_cast<uint32_t>(-1);
-    pa_stream_set_state_callback(v.stream, [](pa_stream*, void* u) { onState(u); }, nullptr);
+    pa_stream_set_state_callback(
+        v.stream, [](pa_stream* p, void*) { onState(PA_STREAM_IS_GOOD(pa_stream_get_state(p))); }, nullptr);
     pa_stream_set_write_callback(v.stream, onWrite, nullptr);
     pa_stream_set_underflow_callback(v.stream, onUnderflow, nullptr);
     ok = pa_stream_connect_playback(v.stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) >= 0 &&
@@ -196,6 +206,7 @@ bool serverOpen(ServerStream& granted) {
     }
   }
   if (deadline) api->time_free(deadline);
+  v.opened = ok;
   pa_threaded_mainloop_unlock(v.loop);
   if (!ok) {
     qCDebug(soundLog, "no sound server: %s", v.context ? pa_strerror(pa_context_errno(v.context)) : "no context");
@@ -220,6 +231,8 @@ void serverWake() {
 }
 
 bool serverPaused() { return sv().corked.load(); }
+
+bool serverLost() { return sv().lost.load(); }
 
 uint64_t serverUnderruns() { return sv().underruns.load(); }
 

@@ -517,4 +517,26 @@ TEST_F(StreamTest, AShortScoreArrivesWithEveryNoteAndTheStreamIdlesAndWakes) {
   }
 }
 
+// A server that goes away (it ended, or restarted) while the stream plays through it: the next
+// message opens the stream again on what is there now, and the note is rendered.
+TEST_F(StreamTest, AServerThatGoesAwayLeavesTheNextNoteOnTheNextOutput) {
+  platform::virtualclock::enable(false);  // the real stream, on the real clock
+  if (!use(kOutputs[1])) return;
+  int32_t h = 0;
+  ASSERT_EQ(midiOutOpen(h, 0), MMSYSERR_NOERROR);
+  server->endDaemon();
+  // The stream learns of it from the connection; each message until then is one more try.
+  for (int i = 0; i < 500 && platform::audio::output() == platform::audio::Output::SoundServer; ++i) {
+    midiOutShortMsg(h, hit(76));
+    platform::pumpFor(0.01);
+  }
+  EXPECT_NE(platform::audio::output(), platform::audio::Output::SoundServer);
+  EXPECT_TRUE(platform::audio::running());
+  const uint64_t before = platform::synth::streamFrames();
+  midiOutShortMsg(h, hit(76));
+  for (int i = 0; i < 500 && platform::synth::streamFrames() < before + kRate / 10; ++i) platform::pumpFor(0.01);
+  EXPECT_GE(platform::synth::streamFrames(), before + kRate / 10);
+  midiOutClose(h);
+}
+
 }  // namespace
