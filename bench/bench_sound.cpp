@@ -191,18 +191,24 @@ void serverMode(Form1* f1, int notes) {
   std::printf("server_capture_onset_error_p99: %.3f ms\n", worstCapture);
   std::printf("server_underruns: %llu count\n", static_cast<unsigned long long>(underruns));
 
-  // Idle through the server: every thread of the program but the benchmark's own recording of the
-  // sink, 20 s, the windows open; and the server's own share meanwhile.
+  // Idle through the server: every thread of the program, 20 s, the windows open, the benchmark's
+  // own recording of the sink stopped meanwhile; and the server's own share (its null sink keeps
+  // its clock running for the corked stream, which a desktop's server would suspend).
   waitForPause(5.0);
+  server.sink().stop();
   QEventLoop idle;
   QTimer::singleShot(20000, &idle, &QEventLoop::quit);
-  const double c0 = cpuSeconds() - server.sink().cpuSeconds(), w0 = wallSeconds();
+  const double c0 = cpuSeconds(), w0 = wallSeconds();
   const double d0 = processCpuSeconds(server.pid());
   idle.exec();
   const double w = wallSeconds() - w0;
-  std::printf("server_idle_cpu: %.2f %%\n", 100.0 * (cpuSeconds() - server.sink().cpuSeconds() - c0) / w);
+  std::printf("server_idle_cpu: %.2f %%\n", 100.0 * (cpuSeconds() - c0) / w);
   std::printf("server_idle_cpu_daemon: %.2f %%\n", 100.0 * (processCpuSeconds(server.pid()) - d0) / w);
   std::printf("server_idle_paused: %d flag\n", platform::audio::paused() ? 1 : 0);
+  server.sink().start(server.address());
+  platform::pumpFor(1.0);
+  server.sink().restartTiming();
+  platform::pumpFor(1.0);
 
   // A key after idling: from the message to its onset at the sink.
   std::vector<double> latencies;
@@ -221,6 +227,8 @@ void serverMode(Form1* f1, int notes) {
     if (!on.empty()) latencies.push_back((server.sink().secondsOfFrame(static_cast<double>(from) + on[0] * kRate) - sent) * 1000);
   }
   std::printf("server_key_latency_ms: %.2f ms\n", median(latencies));
+  if (std::getenv("BENCH_DEBUG"))
+    for (double l : latencies) std::fprintf(stderr, "key latency %.2f ms\n", l);
   std::printf("server_startup_extra_s: %.4f s\n", median(serverOpen) - median(nullOpen));
   server.stop();
 }

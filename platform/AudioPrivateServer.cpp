@@ -180,7 +180,6 @@ void SinkRecorder::run(void* simple) {
     int err = 0;
     if (pa_simple_read(s, buf.data(), buf.size() * sizeof(float), &err) < 0) break;
     const double now = steadySeconds();
-    const pa_usec_t latency = pa_simple_get_latency(s, &err);
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     cpu_.store(static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9);
@@ -188,9 +187,10 @@ void SinkRecorder::run(void* simple) {
     longestWait_ = std::max(longestWait_, now - lastRead_);
     lastRead_ = now;
     data_.insert(data_.end(), buf.begin(), buf.end());
-    // The last frame read was heard `latency` ago; a read that came back late only looks later.
+    // The last frame read left the sink at the latest now; a read that came back late only looks
+    // later, so the soonest read tells the time best.
     const double total = static_cast<double>(data_.size() / kChannels);
-    offset_ = std::min(offset_, now - static_cast<double>(latency) / 1e6 - total / kSampleRate);
+    offset_ = std::min(offset_, now - total / kSampleRate);
   }
   pa_simple_free(s);
 }

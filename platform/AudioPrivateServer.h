@@ -60,8 +60,9 @@ class SinkRecorder {
   // The frames recorded so far (interleaved stereo).
   std::vector<float> samples() const;
   size_t frames() const;
-  // Steady-clock seconds at which frame `frame` of the recording was heard at the sink, from the
-  // read that came back soonest after the server had the sound.
+  // Steady-clock seconds at which frame `frame` of the recording left the sink (the sink took it
+  // from the program; a device would play it after its own buffer), from the read that came back
+  // soonest.
   double secondsOfFrame(double frame) const;
   // The longest wait between two reads since the last call, in seconds.
   double longestWait();
