@@ -239,7 +239,8 @@ TEST_F(AudioTest, PausedStreamKeepsTimeForTheNextNoteAndACaptureKeepsItsLength) 
   platform::synth::useStreamClock();
   ASSERT_TRUE(platform::audio::usingNullSink());
   ASSERT_TRUE(platform::synth::idle());
-  // However long a busy machine takes the null sink to get there, it pauses.
+  // Joining wakes the stream for a block; then it pauses, however long a busy machine takes.
+  for (int i = 0; i < 500 && platform::synth::streamFrames() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   for (int i = 0; i < 500 && !platform::audio::paused(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(platform::audio::paused());
   const uint64_t still = platform::synth::streamFrames();
@@ -255,19 +256,24 @@ TEST_F(AudioTest, PausedStreamKeepsTimeForTheNextNoteAndACaptureKeepsItsLength) 
   const clock::time_point start = clock::now();
   const uint64_t framesAtStart = platform::audio::framesRendered();
   platform::audio::startCapture(10.0);
+  const double startTook = std::chrono::duration<double>(clock::now() - start).count();
   midiOutShortMsg(handle, hit(76));
   const double sendTook = std::chrono::duration<double>(clock::now() - start).count();
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the hit dies, the synthesizer idles
   EXPECT_TRUE(platform::synth::idle());
+  const clock::time_point stop = clock::now();
   const uint64_t framesAtStop = platform::audio::framesRendered();
   platform::audio::stopCapture();
+  const double stopTook = std::chrono::duration<double>(clock::now() - stop).count();
   const double seconds = std::chrono::duration<double>(clock::now() - start).count();
   std::vector<float> captured;
   platform::audio::drainCapture(captured);
   EXPECT_EQ(platform::audio::captureDroppedFrames(), 0u);
   const auto rendered = static_cast<double>(framesAtStop - framesAtStart);
   const double block = platform::audio::blockFrames();
-  EXPECT_NEAR(static_cast<double>(captured.size() / 2), rendered, 2 * block);
+  // The frame counts are read beside the start and the stop, not at them: the time those took
+  // (long when the machine is busy) may lie on either side.
+  EXPECT_NEAR(static_cast<double>(captured.size() / 2), rendered, 2 * block + (startTook + stopTook) * kRate);
   EXPECT_LE(static_cast<double>(captured.size() / 2), seconds * kRate + 2 * block);  // never more than the time
   const double lost = std::max(0.0, seconds * kRate - rendered);  // time the stream did not get to render
   const std::vector<int64_t> got = onsets(captured);
