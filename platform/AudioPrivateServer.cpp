@@ -11,13 +11,13 @@
 #include <ctime>
 
 #include <pulse/simple.h>
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace platform::audio {
 namespace {
@@ -76,8 +76,22 @@ bool PrivateSoundServer::start() {
   argv.push_back(nullptr);
   for (QByteArray& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return false;
+  // Started by hand rather than spawned: it must hold none of our descriptors (a test runner
+  // waits for its pipes to close) and must end with us should we die first.
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    close_range(3, ~0U, 0);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
   pid_ = pid;
   bool up = false;
   for (int i = 0; i < 1000 && !up; ++i) {  // up to 10 s on a busy machine
