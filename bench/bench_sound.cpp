@@ -4,6 +4,12 @@
 // with the user-interface thread stalled for 20 ms every ten columns; the exported MIDI file
 // rendered by FluidSynth's own file player gives the reference. Also the CPU the play takes and
 // the CPU of the idle program (windows open, nothing playing) over ten seconds.
+//
+// With pulseaudio installed, the same through a private sound server (its own runtime folder and
+// socket, a null sink, no hardware), its sink's monitor recorded: 200 hits N times
+// (BENCH_SERVER_RUNS, default 10), the worst run's onset errors at the sink and in the capture,
+// the runs that lost or moved a note, the idle CPU through the server, a key's latency at the sink
+// after idling, and what opening the server's stream adds to the start-up.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +22,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <fluidsynth.h>
@@ -25,6 +32,7 @@
 #include "core/Module1.h"
 #include "frame/Form3.h"
 #include "platform/Audio.h"
+#include "platform/AudioPrivateServer.h"
 #include "platform/Clock.h"
 #include "platform/MidiOut.h"
 #include "platform/ProgramFolder.h"
@@ -71,7 +79,8 @@ void printErrors(const char* prefix, const std::vector<double>& onsets, double s
 }
 
 // Plays the score once into the capture; returns the onsets and the play's share of a core.
-std::vector<double> playCaptured(Form1* f1, bool stallInterface, double& cpuPercent) {
+std::vector<double> playCaptured(Form1* f1, bool stallInterface, double& cpuPercent, double* capturedSeconds = nullptr,
+                                 double* playSeconds = nullptr) {
   const double step = Module1::StepSeconds > 0 ? Module1::StepSeconds : 0.046;
   QTimer stall;
   stall.setInterval(static_cast<int>(std::lround(10 * step * 1000)));
@@ -89,7 +98,139 @@ std::vector<double> playCaptured(Form1* f1, bool stallInterface, double& cpuPerc
   std::vector<float> captured;
   platform::audio::drainCapture(captured);
   cpuPercent = wall > 0 ? 100.0 * cpu / wall : 0.0;
+  if (capturedSeconds) *capturedSeconds = static_cast<double>(captured.size() / 2) / kRate;
+  if (playSeconds) *playSeconds = wallSeconds() - wall0;
   return onsetSeconds(captured);
+}
+
+std::vector<double> errorsMs(const std::vector<double>& onsets, double step) {
+  std::vector<double> err;
+  for (size_t i = 1; i < onsets.size(); ++i) err.push_back(std::fabs(onsets[i] - onsets[i - 1] - 2 * step) * 1000.0);
+  return err;
+}
+
+double median(std::vector<double> v) { return percentile(std::move(v), 0.5); }
+
+// CPU seconds (user and system) another process has used, from /proc.
+double processCpuSeconds(int64_t pid) {
+  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray line = f.readAll();
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  if (fields.size() < 13) return 0;
+  return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Waits (pumping events) until the stream stands still, at most `seconds`.
+void waitForPause(double seconds) {
+  const double end = wallSeconds() + seconds;
+  while (!platform::audio::paused() && wallSeconds() < end) platform::pumpFor(0.01);
+}
+
+// The sound-server figures. The windows are open; the score holds `notes` hits.
+void serverMode(Form1* f1, int notes) {
+  platform::audio::PrivateSoundServer server;
+  if (!server.start()) {
+    std::fprintf(stderr, "bench_sound: the private sound server did not start\n%s", qPrintable(server.log()));
+    return;
+  }
+  // Opening the stream: the server's against the null sink's, each from a stopped stream.
+  std::vector<double> nullOpen, serverOpen;
+  qputenv("PULSE_SERVER", server.address().toLocal8Bit());
+  for (int i = 0; i < 5; ++i) {
+    platform::audio::shutdown();
+    platform::audio::forceNullSink(true);
+    double t = wallSeconds();
+    platform::audio::start();
+    nullOpen.push_back(wallSeconds() - t);
+    platform::audio::shutdown();
+    platform::audio::forceNullSink(false);
+    t = wallSeconds();
+    platform::audio::start();
+    serverOpen.push_back(wallSeconds() - t);
+  }
+  qunsetenv("PULSE_SERVER");
+  server.use();
+  if (platform::audio::output() != platform::audio::Output::SoundServer) {
+    std::fprintf(stderr, "bench_sound: the stream did not open on the private sound server\n");
+    return;
+  }
+  const int runs = std::getenv("BENCH_SERVER_RUNS") ? std::max(1, std::atoi(std::getenv("BENCH_SERVER_RUNS"))) : 10;
+  int broken = 0;
+  double worstSink = 0, worstCapture = 0;
+  uint64_t underruns = 0;
+  for (int r = 0; r < runs; ++r) {
+    waitForPause(5.0);  // each run starts from an idle, corked stream, as a user's play does
+    const size_t sinkFrom = server.sink().frames();
+    const uint64_t under0 = platform::audio::underruns();
+    double cpu = 0, capturedSeconds = 0, playSeconds = 0;
+    const std::vector<double> captured = playCaptured(f1, false, cpu, &capturedSeconds, &playSeconds);
+    platform::pumpFor(0.2);
+    std::vector<float> atSink = server.sink().samples();
+    atSink.erase(atSink.begin(), atSink.begin() + static_cast<std::ptrdiff_t>(std::min(atSink.size(), sinkFrom * 2)));
+    const std::vector<double> heard = onsetSeconds(atSink);
+    const double step = Module1::StepSeconds;
+    const double pSink = percentile(errorsMs(heard, step), 0.99);
+    const double pCapture = percentile(errorsMs(captured, step), 0.99);
+    const uint64_t lost = platform::audio::underruns() - under0;
+    underruns += lost;
+    // A run is broken when a note is missing or moved anywhere, the server ran dry, or the capture
+    // is shorter than the time it ran.
+    const bool bad = heard.size() != static_cast<size_t>(notes) || captured.size() != static_cast<size_t>(notes) ||
+                     lost > 0 || pSink > 1.5 || pCapture > 1.5 || capturedSeconds < playSeconds - 0.05;
+    if (bad) ++broken;
+    if (std::getenv("BENCH_DEBUG"))
+      std::fprintf(stderr, "server run %d: sink %zu onsets p99 %.3f ms, capture %zu p99 %.3f ms, %.3f of %.3f s, underruns %llu\n",
+                   r, heard.size(), pSink, captured.size(), pCapture, capturedSeconds, playSeconds,
+                   static_cast<unsigned long long>(lost));
+    worstSink = std::max(worstSink, pSink);
+    worstCapture = std::max(worstCapture, pCapture);
+  }
+  std::printf("server_runs_broken: %d of %d\n", broken, runs);
+  std::printf("server_onset_error_p99: %.3f ms\n", worstSink);
+  std::printf("server_capture_onset_error_p99: %.3f ms\n", worstCapture);
+  std::printf("server_underruns: %llu count\n", static_cast<unsigned long long>(underruns));
+
+  // Idle through the server: every thread of the program, 20 s, the windows open, the benchmark's
+  // own recording of the sink stopped meanwhile; and the server's own share (its null sink keeps
+  // its clock running for the corked stream, which a desktop's server would suspend).
+  waitForPause(5.0);
+  server.sink().stop();
+  QEventLoop idle;
+  QTimer::singleShot(20000, &idle, &QEventLoop::quit);
+  const double c0 = cpuSeconds(), w0 = wallSeconds();
+  const double d0 = processCpuSeconds(server.pid());
+  idle.exec();
+  const double w = wallSeconds() - w0;
+  std::printf("server_idle_cpu: %.2f %%\n", 100.0 * (cpuSeconds() - c0) / w);
+  std::printf("server_idle_cpu_daemon: %.2f %%\n", 100.0 * (processCpuSeconds(server.pid()) - d0) / w);
+  std::printf("server_idle_paused: %d flag\n", platform::audio::paused() ? 1 : 0);
+  server.sink().start(server.address());
+  platform::pumpFor(1.0);
+  server.sink().restartTiming();
+  platform::pumpFor(1.0);
+
+  // A key after idling: from the message to its onset at the sink.
+  std::vector<double> latencies;
+  for (int k = 0; k < 7; ++k) {
+    if (k > 0) {
+      waitForPause(5.0);
+      platform::pumpFor(1.0);
+    }
+    const size_t from = server.sink().frames();
+    const double sent = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    midiOutShortMsg(Module1::MidiOutHandle, 0x7F4C99);  // the high woodblock, full velocity
+    platform::pumpFor(0.5);
+    std::vector<float> after = server.sink().samples();
+    after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(std::min(after.size(), from * 2)));
+    const std::vector<double> on = onsetSeconds(after);
+    if (!on.empty()) latencies.push_back((server.sink().secondsOfFrame(static_cast<double>(from) + on[0] * kRate) - sent) * 1000);
+  }
+  std::printf("server_key_latency_ms: %.2f ms\n", median(latencies));
+  if (std::getenv("BENCH_DEBUG"))
+    for (double l : latencies) std::fprintf(stderr, "key latency %.2f ms\n", l);
+  std::printf("server_startup_extra_s: %.4f s\n", median(serverOpen) - median(nullOpen));
+  server.stop();
 }
 
 // The exported file through FluidSynth's own player, rendered offline.
@@ -186,6 +327,15 @@ int main(int argc, char** argv) {
   loop.exec();
   std::printf("idle_cpu: %.2f %%\n", 100.0 * (cpuSeconds() - cpu0) / (wallSeconds() - wall0));
   std::printf("synth_idle: %d flag\n", platform::synth::idle() ? 1 : 0);
+
+  if (platform::audio::PrivateSoundServer::installed() && !std::getenv("BENCH_NO_SERVER")) {
+    constexpr int kServerNotes = 200;
+    for (int c = 0; c < 2 * kServerNotes; c += 2) {
+      NoteArray.set(0, c, 60);
+      InstrumentArray.set(0, c, 128 + 76 - 35);
+    }
+    serverMode(f1, kServerNotes);
+  }
 
   frmsynth::unloadForm();
   Form1::unloadForm();

@@ -1,5 +1,6 @@
 #include "platform/Audio.h"
 
+#include "platform/AudioOutput.h"
 #include "platform/SoundLibs.h"
 
 #include <algorithm>
@@ -19,6 +20,15 @@
 #include <link.h>
 #include <portaudio.h>
 
+// Leak reports (the sanitizer build) need ALSA's plugins kept loaded; the program itself does not.
+#if defined(__SANITIZE_ADDRESS__)
+#define MELLORA_KEEP_ALSA_PLUGINS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MELLORA_KEEP_ALSA_PLUGINS 1
+#endif
+#endif
+
 namespace platform::audio {
 namespace {
 
@@ -30,25 +40,27 @@ constexpr int kMaxBlock = 8192;        // a render call asking for more is split
 constexpr int kIdleSleepMs = 35;       // the null sink's longer sleep while nothing sounds
 
 struct State {
-  // The audio thread reads the slots without a lock; epoch is odd while it mixes, so a remover
-  // can wait for the one pass that may still hold its source.
+  // The audio thread reads the slots and the capture ring only inside a pass: epoch is odd
+  // meanwhile, so a remover can wait for the one pass that may still hold its source.
   std::array<std::atomic<Source*>, kMaxSources> slots{};
-  // Steady-clock nanoseconds each slot's source joined: a paused null sink's time passes for a
+  // Steady-clock nanoseconds each slot's source joined: a paused stream's time passes for a
   // source only from then.
   std::array<std::atomic<int64_t>, kMaxSources> joinedAt{};
   std::atomic<uint64_t> epoch{0};
   std::vector<float> scratch = std::vector<float>(static_cast<size_t>(kMaxBlock) * kChannels);
+  double blockDue = 0;  // audio thread only: blockDueSeconds() of the block being mixed
 
   bool running = false;  // user-interface thread only
-  bool nullSink = false;
   bool forced = false;
   bool paInitialized = false;
   bool paUnavailable = false;  // initialisation failed once: do not try again in this run
   bool exitHookSet = false;
   PaStream* stream = nullptr;
+  std::atomic<Output> output{Output::None};
   std::atomic<int> block{kNullBlock};
+  std::atomic<int> lead{kNullBlock};
   std::atomic<int> largestCall{0};  // the most frames one device callback asked for
-  bool lowLatency = false;
+  std::atomic<bool> lowLatency{false};
 
   std::thread nullThread;
   std::mutex stopMutex;  // only for the null sink's sleep; the render runs outside it
@@ -57,7 +69,9 @@ struct State {
   std::atomic<bool> wake{false};
 
   std::atomic<uint64_t> frames{0};
-  // While the null sink is paused: the steady-clock nanoseconds and the frame count it paused at.
+  std::atomic<uint64_t> starts{0};
+  // While the stream stands still: the steady-clock nanoseconds its next frame was due, and the
+  // frame count it stopped at.
   std::atomic<int64_t> pausedAt{0};
   std::atomic<uint64_t> pausedFrames{0};
   std::atomic<int64_t> captureStartedAt{0};  // steady-clock nanoseconds of the last startCapture
@@ -78,8 +92,19 @@ bool nullForcedByEnvironment() {
   return v && std::strcmp(v, "null") == 0;
 }
 
-// Returns once no mix pass that began before the call is still running.
-void waitForMixPass(State& s) {
+int64_t steadyNanos(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+int64_t framesOf(int64_t ns) { return ns > 0 ? ns * kSampleRate / 1000000000LL : 0; }
+
+// Everything the audio thread does with a source or the capture ring happens between these two.
+void beginPass(State& s) { s.epoch.fetch_add(1); }  // odd: in a pass
+void endPass(State& s) { s.epoch.fetch_add(1); }
+
+// Returns once no pass that began before the call is still running. The caller has already
+// unpublished what it frees (a slot, the capturing flag), so a later pass cannot see it.
+void waitForPass(State& s) {
   const uint64_t e = s.epoch.load();
   if ((e & 1) == 0) return;
   while (s.epoch.load() == e) std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -90,22 +115,39 @@ void pushCapture(State& s, const float* data, size_t samples) {
   if (pushed < samples) s.dropped.fetch_add((samples - pushed) / kChannels, std::memory_order_relaxed);
 }
 
-bool allSourcesIdle(State& s) {
-  for (std::atomic<Source*>& slot : s.slots) {
-    const Source* src = slot.load();
-    if (src && !src->idle()) return false;
+// Silence for a capture while the stream stood still. Inside a pass.
+void pushCaptureSilence(State& s, int64_t frames) {
+  std::fill(s.scratch.begin(), s.scratch.end(), 0.0f);
+  while (frames > 0) {
+    const int64_t n = std::min<int64_t>(frames, kMaxBlock);
+    pushCapture(s, s.scratch.data(), static_cast<size_t>(n) * kChannels);
+    frames -= n;
   }
-  return true;
 }
 
-// Renders `frames` frames of the mix into out. Runs on the audio thread.
-void mix(float* out, int frames) {
+bool allSourcesIdle(State& s) {
+  beginPass(s);
+  bool idle = true;
+  for (std::atomic<Source*>& slot : s.slots) {
+    const Source* src = slot.load();
+    if (src && !src->idle()) {
+      idle = false;
+      break;
+    }
+  }
+  endPass(s);
+  return idle;
+}
+
+// Renders `frames` frames of the mix into out; the first is due at dueNs. Runs on the audio thread.
+void mix(float* out, int frames, int64_t dueNs) {
   State& s = st();
-  s.epoch.fetch_add(1);  // odd: mixing
+  beginPass(s);
   for (int done = 0; done < frames;) {
     const int n = std::min(kMaxBlock, frames - done);
     float* dst = out + static_cast<size_t>(done) * kChannels;
     const size_t samples = static_cast<size_t>(n) * kChannels;
+    s.blockDue = static_cast<double>(dueNs) / 1e9 + static_cast<double>(done) / kSampleRate;
     std::fill(dst, dst + samples, 0.0f);
     for (std::atomic<Source*>& slot : s.slots) {
       Source* src = slot.load();
@@ -117,9 +159,9 @@ void mix(float* out, int frames) {
     for (size_t i = 0; i < samples; ++i) dst[i] = std::clamp(dst[i], -1.0f, 1.0f);
     done += n;
   }
-  s.epoch.fetch_add(1);  // even: done
+  if (s.capturing.load()) pushCapture(s, out, static_cast<size_t>(frames) * kChannels);
+  endPass(s);
   s.frames.fetch_add(static_cast<uint64_t>(frames));
-  if (s.capturing.load(std::memory_order_acquire)) pushCapture(s, out, static_cast<size_t>(frames) * kChannels);
 }
 
 int paCallback(const void*, void* output, unsigned long frameCount, const PaStreamCallbackTimeInfo*,
@@ -127,22 +169,19 @@ int paCallback(const void*, void* output, unsigned long frameCount, const PaStre
   State& s = st();
   const int n = static_cast<int>(frameCount);
   if (n > s.largestCall.load(std::memory_order_relaxed)) s.largestCall.store(n, std::memory_order_relaxed);
-  mix(static_cast<float*>(output), static_cast<int>(frameCount));
+  mix(static_cast<float*>(output), n, steadyNanos(std::chrono::steady_clock::now()));
   return paContinue;
 }
 
-int64_t steadyNanos(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-}
-
 // Tells every source how long the stream stood still, from `from` (or its joining, when later) to
-// `to`, in steady-clock nanoseconds. Returns the frames from `from`. Runs on the audio thread.
+// `to`, in steady-clock nanoseconds; a running capture gets the silence of the time since it
+// started (or since `from`). Returns the frames from `from`. Runs on the audio thread.
 int64_t skipAll(State& s, int64_t from, int64_t to) {
-  auto framesOf = [](int64_t ns) { return ns > 0 ? ns * kSampleRate / 1000000000LL : 0; };
-  s.epoch.fetch_add(1);
+  beginPass(s);
   for (size_t i = 0; i < s.slots.size(); ++i)
     if (Source* src = s.slots[i].load()) src->skip(framesOf(to - std::max(from, s.joinedAt[i].load())));
-  s.epoch.fetch_add(1);
+  if (s.capturing.load()) pushCaptureSilence(s, framesOf(to - std::max(from, s.captureStartedAt.load())));
+  endPass(s);
   return framesOf(to - from);
 }
 
@@ -153,25 +192,25 @@ void nullLoop() {
   std::vector<float> buffer(static_cast<size_t>(kNullBlock) * kChannels);
   clock::time_point base = clock::now();
   uint64_t blocks = 0;
+  auto dueOf = [&base](uint64_t n) {
+    return base + std::chrono::nanoseconds(static_cast<int64_t>(n * kNullBlock * 1000000000ULL / kSampleRate));
+  };
   while (!s.stopRequested.load()) {
-    const bool pause = !s.capturing.load(std::memory_order_acquire) && allSourcesIdle(s);
+    const bool pause = !s.capturing.load() && allSourcesIdle(s);
     if (pause && blocks > 0) {
       // Nothing sounds and nothing records: sleep until a message (or a capture) comes, then go
       // on from then, the sources' frame counts moved on by the time that passed.
-      const clock::time_point due =
-          base + std::chrono::nanoseconds(static_cast<int64_t>(blocks * kNullBlock * 1000000000ULL / kSampleRate));
+      const clock::time_point due = dueOf(blocks);
       s.pausedFrames.store(s.frames.load());
       s.pausedAt.store(std::max<int64_t>(1, steadyNanos(due)));
       {
         std::unique_lock<std::mutex> lock(s.stopMutex);
-        s.stopCv.wait(lock, [&s] {
-          return s.stopRequested.load() || s.wake.exchange(false) || s.capturing.load(std::memory_order_acquire);
-        });
+        s.stopCv.wait(lock, [&s] { return s.stopRequested.load() || s.wake.exchange(false) || s.capturing.load(); });
       }
       // A capture that woke it gets its silence from the moment it started, however late the
       // thread runs: only the time before is skipped, the rest is rendered in one go.
       clock::time_point resume = clock::now();
-      if (s.capturing.load(std::memory_order_acquire)) {
+      if (s.capturing.load()) {
         const clock::time_point started{std::chrono::nanoseconds(s.captureStartedAt.load())};
         resume = std::max(due, std::min(resume, started));
       }
@@ -182,10 +221,9 @@ void nullLoop() {
       blocks = 0;
       continue;
     }
-    mix(buffer.data(), kNullBlock);
+    mix(buffer.data(), kNullBlock, steadyNanos(dueOf(blocks)));
     ++blocks;
-    clock::time_point next =
-        base + std::chrono::nanoseconds(static_cast<int64_t>(blocks * kNullBlock * 1000000000ULL / kSampleRate));
+    clock::time_point next = dueOf(blocks);
     // Far behind (a stalled machine, a debugger): go on from now rather than rendering a burst.
     if (clock::now() - next > std::chrono::milliseconds(200)) {
       base = clock::now();
@@ -193,10 +231,11 @@ void nullLoop() {
       next = base;
     }
     if (clock::now() >= next) continue;  // catching up after an idle sleep
+    const bool idle = allSourcesIdle(s);
     std::unique_lock<std::mutex> lock(s.stopMutex);
     // Nothing sounds (a capture runs): sleep longer and render the silence in one go after; a
     // message cuts the sleep short.
-    if (allSourcesIdle(s))
+    if (idle)
       s.stopCv.wait_until(lock, next + std::chrono::milliseconds(kIdleSleepMs),
                           [&s] { return s.stopRequested.load() || s.wake.exchange(false); });
     // A wake never renders a block before its time: the stream would run ahead of the clock, and
@@ -206,8 +245,8 @@ void nullLoop() {
 }
 
 // Opens and starts the default device with the given buffer (0: the device's choice). With
-// `checkPace`, the stream must also keep pace with the clock: some ALSA bridges (the sound
-// server's among them) accept a short buffer and then stall.
+// `checkPace`, the stream must also keep pace with the clock: some ALSA bridges accept a short
+// buffer and then stall.
 bool tryOpen(State& s, PaDeviceIndex device, double latency, int block, bool checkPace) {
   PaStreamParameters out{};
   out.device = device;
@@ -224,12 +263,11 @@ bool tryOpen(State& s, PaDeviceIndex device, double latency, int block, bool che
     Pa_CloseStream(stream);
     return false;
   }
-  // A sound server takes a moment to start a stream.
+  // A device takes a moment to start a stream.
   for (int i = 0; i < 200 && s.frames.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   bool ok = s.frames.load() > 0;
   if (ok && checkPace) {
-    // Past its start (a server's stream gets going over a few hundred ms), a short buffer that
-    // stalls falls far behind the clock.
+    // Past its start, a short buffer that stalls falls far behind the clock.
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const uint64_t first = s.frames.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -243,12 +281,13 @@ bool tryOpen(State& s, PaDeviceIndex device, double latency, int block, bool che
   }
   s.stream = stream;
   s.block = block > 0 ? block : std::max(kFallbackBlock, s.largestCall.load());
+  s.lead = s.block.load();
   return true;
 }
 
-// ALSA unloads the plugins it loaded for a device (the sound server's bridge among them) when
-// PortAudio terminates. Keeping them loaded until exit costs nothing and lets leak reports name
-// the library an allocation came from.
+#ifdef MELLORA_KEEP_ALSA_PLUGINS
+// ALSA unloads the plugins it loaded for a device when PortAudio terminates. Keeping them loaded
+// until exit lets leak reports name the library an allocation came from.
 void keepAlsaPluginsLoaded() {
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void*) {
@@ -261,9 +300,9 @@ void keepAlsaPluginsLoaded() {
 }
 
 // PortAudio opens every device ALSA's configuration names while it looks for devices, loading
-// and unloading their plugins (the sound server's bridge, JACK, OSS, ...), some of which leak when
-// nothing answers. Loaded once for the whole run instead, they stay, and leak reports can name
-// them.
+// and unloading their plugins, some of which leak when nothing answers. Loaded once for the whole
+// run instead, they stay, and leak reports can name them. Costly (every plugin and what it pulls
+// in), so only in the leak-checked build.
 void preloadAlsaPlugins() {
   static const bool done = [] {
     Dl_info info{};
@@ -284,6 +323,10 @@ void preloadAlsaPlugins() {
   }();
   (void)done;
 }
+#else
+void keepAlsaPluginsLoaded() {}
+void preloadAlsaPlugins() {}
+#endif
 
 bool openDevice(State& s) {
   if (s.paUnavailable) return false;
@@ -304,9 +347,10 @@ bool openDevice(State& s) {
     return false;
   }
   // A low latency so the keyboard window plays live; the larger buffer where the device refuses.
-  s.lowLatency = tryOpen(s, device, std::max(info->defaultLowOutputLatency, 0.010), kLowLatencyBlock, true) ||
-                 tryOpen(s, device, std::max(info->defaultLowOutputLatency, 0.025), kMiddleBlock, true);
-  const bool opened = s.lowLatency || tryOpen(s, device, info->defaultHighOutputLatency, 0, false);
+  const bool low = tryOpen(s, device, std::max(info->defaultLowOutputLatency, 0.010), kLowLatencyBlock, true) ||
+                   tryOpen(s, device, std::max(info->defaultLowOutputLatency, 0.025), kMiddleBlock, true);
+  s.lowLatency = low;
+  const bool opened = low || tryOpen(s, device, info->defaultHighOutputLatency, 0, false);
   keepAlsaPluginsLoaded();
   return opened;
 }
@@ -314,12 +358,14 @@ bool openDevice(State& s) {
 void startNullSink(State& s) {
   s.stopRequested = false;
   s.block = kNullBlock;
+  s.lead = kNullBlock;
   s.lowLatency = false;
   s.nullThread = std::thread(nullLoop);
 }
 
 void stopStream(State& s) {
   if (!s.running) return;
+  if (s.output.load() == Output::SoundServer) detail::serverClose();
   if (s.stream) {
     Pa_StopStream(s.stream);
     Pa_CloseStream(s.stream);
@@ -333,11 +379,39 @@ void stopStream(State& s) {
     s.stopCv.notify_all();
     s.nullThread.join();
   }
+  s.pausedAt = 0;
   s.running = false;
-  s.nullSink = false;
+  s.output = Output::None;
 }
 
 }  // namespace
+
+namespace detail {
+
+void mixBlock(float* out, int frames, int64_t dueNs) { mix(out, frames, dueNs); }
+
+bool mayPause() {
+  State& s = st();
+  return !s.capturing.load() && allSourcesIdle(s);
+}
+
+void pausedFrom(int64_t dueNs) {
+  State& s = st();
+  s.pausedFrames.store(s.frames.load());
+  s.pausedAt.store(std::max<int64_t>(1, dueNs));
+}
+
+void resumedAt(int64_t dueNs) {
+  State& s = st();
+  const int64_t from = s.pausedAt.load();
+  if (from == 0) return;
+  if (dueNs > from) s.frames.fetch_add(static_cast<uint64_t>(skipAll(s, from, dueNs)));
+  s.pausedAt.store(0);
+}
+
+int64_t steadyNowNs() { return steadyNanos(std::chrono::steady_clock::now()); }
+
+}  // namespace detail
 
 void start() {
   State& s = st();
@@ -347,29 +421,53 @@ void start() {
     std::atexit([] { shutdown(); });
   }
   s.frames = 0;
+  s.pausedAt = 0;
+  s.starts.fetch_add(1);
   const bool wantNull = s.forced || nullForcedByEnvironment();
-  if (!wantNull && openDevice(s)) {
-    s.nullSink = false;
+  detail::ServerStream granted;
+  if (!wantNull && detail::serverOpen(granted)) {
+    s.block = granted.blockFrames;
+    s.lead = granted.leadFrames;
+    s.lowLatency = true;
+    s.output = Output::SoundServer;
+  } else if (!wantNull && openDevice(s)) {
+    s.output = Output::Device;
   } else {
     s.frames = 0;
     startNullSink(s);
-    s.nullSink = true;
+    s.output = Output::NullSink;
   }
   s.running = true;
 }
 
 bool running() { return st().running; }
-bool usingNullSink() { return st().running && st().nullSink; }
+Output output() { return st().output.load(); }
+bool usingNullSink() { return st().output.load() == Output::NullSink; }
 int blockFrames() {
   const State& s = st();
-  return s.stream ? std::max(s.block.load(), s.largestCall.load()) : s.block.load();
+  if (s.output.load() == Output::Device) return std::max(s.block.load(), s.largestCall.load());
+  return s.block.load();
 }
-bool lowLatency() { return st().running && st().lowLatency; }
+int leadFrames() {
+  const State& s = st();
+  if (s.output.load() == Output::Device) return std::max(s.lead.load(), s.largestCall.load());
+  return s.lead.load();
+}
+double blockDueSeconds() { return st().blockDue; }
+uint64_t streamStarts() { return st().starts.load(); }
+bool lowLatency() { return st().running && st().lowLatency.load(); }
+uint64_t underruns() { return output() == Output::SoundServer ? detail::serverUnderruns() : 0; }
+
+bool paused() {
+  State& s = st();
+  if (s.output.load() == Output::SoundServer) return detail::serverPaused();
+  return s.pausedAt.load() != 0;
+}
 
 void forceNullSink(bool on) {
   State& s = st();
   s.forced = on;
-  if (s.running && s.nullSink != (on || nullForcedByEnvironment())) {
+  if (s.running && usingNullSink() != (on || nullForcedByEnvironment())) {
     stopStream(s);
     start();
   }
@@ -400,6 +498,7 @@ bool addSource(Source* source) {
     }
   }
   start();
+  if (source) wake();  // a new source may sound: a paused stream goes on
   return added;
 }
 
@@ -411,7 +510,7 @@ void removeSource(Source* source) {
     Source* expected = source;
     found = slot.compare_exchange_strong(expected, nullptr) || found;
   }
-  if (found) waitForMixPass(s);
+  if (found) waitForPass(s);
 }
 
 uint64_t framesRendered() {
@@ -420,12 +519,24 @@ uint64_t framesRendered() {
   const int64_t pausedAt = s.pausedAt.load();
   if (pausedAt == 0) return frames;
   const int64_t since = steadyNanos(std::chrono::steady_clock::now()) - pausedAt;
-  const uint64_t standing = s.pausedFrames.load() + static_cast<uint64_t>(std::max<int64_t>(0, since) * kSampleRate / 1000000000LL);
+  const uint64_t standing = s.pausedFrames.load() + static_cast<uint64_t>(framesOf(since));
   return std::max(frames, standing);
 }
 
 void wake() {
   State& s = st();
+  if (s.output.load() == Output::SoundServer) {
+    if (detail::serverLost()) {
+      // A server that ended or restarted: open the stream again, there or on the next output.
+      qCDebug(soundLog, "the sound server went away; opening the stream again");
+      stopStream(s);
+      start();
+      if (s.output.load() != Output::SoundServer) wake();
+      return;
+    }
+    detail::serverWake();
+    return;
+  }
   if (!s.nullThread.joinable()) return;
   {
     // Under the lock: a null sink about to pause sees the flag or gets the notification.
@@ -439,15 +550,15 @@ void startCapture(double seconds) {
   State& s = st();
   const double secs = std::clamp(seconds, 0.1, 600.0);
   s.capturing.store(false);
-  waitForMixPass(s);  // the audio thread is out of the ring before it is replaced
+  waitForPass(s);  // the audio thread is out of the ring before it is replaced
   s.ring.reset(static_cast<size_t>(secs * kSampleRate) * kChannels);
   s.dropped = 0;
   s.captureStartedAt.store(steadyNanos(std::chrono::steady_clock::now()));
-  s.capturing.store(true, std::memory_order_release);
-  wake();  // a paused null sink renders again, so the capture gets every frame
+  s.capturing.store(true);
+  wake();  // a paused stream renders again, so the capture gets every frame
 }
 
-void stopCapture() { st().capturing.store(false, std::memory_order_release); }
+void stopCapture() { st().capturing.store(false); }
 
 bool capturing() { return st().capturing.load(); }
 

@@ -1,12 +1,17 @@
 #pragma once
 // The program's one audio output stream: 44100 Hz, stereo, 32-bit float. It mixes every added
-// source (the built-in synthesizer, the file player) and feeds the mix to the default PortAudio
-// device, or, when no device opens (or the null sink is forced), to a null sink: a thread that
-// renders at the stream rate on the real clock and discards the sound. Either way the capture tap
-// sees exactly what was played, so the recorder can take the program's own output.
+// source (the built-in synthesizer, the file player) and feeds the mix to the desktop's sound
+// server (its own client protocol, which PulseAudio and PipeWire both serve), else to the default
+// PortAudio device (bare ALSA), or, when neither plays (or the null sink is forced), to a null
+// sink: a thread that renders at the stream rate on the real clock and discards the sound. Every
+// way the capture tap sees exactly what was played, so the recorder can take the program's own
+// output.
 //
 // The audio thread never waits on the user-interface thread: the source list is a fixed table of
 // atomic slots, the capture tap is a lock-free ring, and nothing on the render path allocates.
+// Every time the audio thread touches a source or the capture ring it does so inside a pass (a
+// counter that is odd meanwhile), so removeSource() and startCapture() wait for the one pass that
+// may still hold what they are about to free.
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -87,10 +92,10 @@ class Source {
  public:
   virtual ~Source() = default;
   virtual void render(float* interleavedStereo, int frames) = 0;
-  // True while it would render only silence; when every source is idle the null sink wakes less
-  // often (a capture still gets every frame). Called on the audio thread.
+  // True while it would render only silence; when every source is idle the stream stands still
+  // (a capture still gets every frame). Called on the audio thread.
   virtual bool idle() const { return false; }
-  // The null sink paused for `frames` frames while every source was idle and nothing captured;
+  // The stream stood still for `frames` frames while every source was idle and nothing captured;
   // a source that counts its frames moves on by that many. Called on the audio thread.
   virtual void skip(int64_t frames) { (void)frames; }
 };
@@ -102,10 +107,13 @@ constexpr int kMaxSources = 16;
 bool addSource(Source* source);
 void removeSource(Source* source);
 
-// Starts the stream when it is not running (on the device, else on the null sink).
+// Starts the stream when it is not running (on the sound server, else the device, else the null
+// sink).
 void start();
 bool running();
 bool usingNullSink();  // the running stream plays into the null sink
+enum class Output { None, NullSink, SoundServer, Device };
+Output output();
 // Forces the null sink (tests, CI, benchmarks); restarts a running stream on the chosen output.
 // The environment variable MELLORA_AUDIO=null forces it as well.
 void forceNullSink(bool on);
@@ -114,15 +122,29 @@ void forceNullSink(bool on);
 void shutdown();
 
 // Something is about to sound: an idle stream renders again at once (user-interface thread).
-// While every source is idle and no capture runs, the null sink renders nothing and sleeps
-// until woken (or a capture starts).
+// While every source is idle and no capture runs, the stream stands still (the null sink sleeps,
+// the server's stream is corked) until woken (or a capture starts).
 void wake();
+// The stream stands still for want of sound.
+bool paused();
 
-// Frames rendered since the stream started, counting the time a paused null sink stood still.
+// Frames rendered since the stream started, counting the time a paused stream stood still.
 uint64_t framesRendered();
-// The most frames one render call of the running stream asks for (the device's buffer, or the
-// null sink's block); what a sender must allow for so a time-stamped message is not late.
+// The frames one render call of the running stream usually asks for (the device's buffer, the
+// server's request, the null sink's block).
 int blockFrames();
+// The most frames ahead of its due time (below) a frame may be rendered. A time-stamped message
+// reaches its frame in time when it is stamped at least leadFrames() + blockFrames() ahead.
+int leadFrames();
+// Inside a source's render() only (audio thread): the steady-clock seconds at which the block's
+// first frame is due to leave the program. A source that maps clock times to frames anchors on it;
+// it holds from the stream's first block, whatever the server has queued.
+double blockDueSeconds();
+// Counts the starts of the stream (a new output, a restart): a source that maps clock times to
+// frames starts its mapping afresh when it changes.
+uint64_t streamStarts();
+// Times the sound server ran out of sound to play since the stream started (0 elsewhere).
+uint64_t underruns();
 // The device opened with the low latency (false: it refused, the larger buffer is in use, or
 // the null sink plays).
 bool lowLatency();

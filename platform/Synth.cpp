@@ -46,11 +46,14 @@ struct Event {
   uint8_t status = 0, data1 = 0, data2 = 0;
 };
 
-void renderTimed(float* out, int frames);
+// `dueSeconds`: the steady-clock time the block's first frame is due to leave the program.
+void renderTimed(float* out, int frames, double dueSeconds);
 
 class SynthSource : public audio::Source {
  public:
-  void render(float* interleavedStereo, int frames) override { renderTimed(interleavedStereo, frames); }
+  void render(float* interleavedStereo, int frames) override {
+    renderTimed(interleavedStereo, frames, audio::blockDueSeconds());
+  }
   bool idle() const override;
   // The paused stream's time passes for the synthesizer too, so send times keep their frames.
   void skip(int64_t frames) override;
@@ -92,6 +95,7 @@ struct State {
   std::atomic<double> offset{0};
   bool offsetSet = false;
   uint64_t lateFrames = 0;
+  uint64_t streamStarts = 0;  // the stream's start the offset belongs to
 };
 
 // Never destroyed: shutdown() releases what it holds, at exit or earlier.
@@ -185,14 +189,19 @@ void renderSynth(State& s, float* out, int frames) {
 
 // Renders `frames` frames from the stream count on, applying each message at the first
 // 64-frame step of the synthesizer that starts at or after its frame.
-void renderTimed(float* out, int frames) {
+void renderTimed(float* out, int frames, double dueSeconds) {
   State& s = st();
   const uint64_t start = s.count.load(std::memory_order_relaxed);
   if (!s.offline) {
     // Late wake-ups give smaller offsets: keep the largest seen, following a slow drift, and
     // start again after a gap (an underrun, a stalled machine).
-    const double raw = static_cast<double>(start) - steadySeconds() * audio::kSampleRate;
+    const double raw = static_cast<double>(start) - dueSeconds * audio::kSampleRate;
     const double old = s.offset.load(std::memory_order_relaxed);
+    // A new stream (another output) keeps no time of the old one.
+    if (const uint64_t starts = audio::streamStarts(); starts != s.streamStarts) {
+      s.streamStarts = starts;
+      s.offsetSet = false;
+    }
     const double gap = 2.0 * audio::blockFrames() + kStepFrames;
     double next = old - 0.02;
     // Behind for a while (not just the catch-up after an idle sleep): the stream lost time.
@@ -403,7 +412,7 @@ void reset() {
   push(s, e);
 }
 
-int latencyFrames() { return 2 * audio::blockFrames() + kStepFrames; }
+int latencyFrames() { return audio::leadFrames() + audio::blockFrames() + kStepFrames; }
 uint64_t streamFrames() { return st().count.load(std::memory_order_acquire); }
 bool idle() { return st().idle.load(std::memory_order_relaxed); }
 
@@ -413,7 +422,7 @@ void render(float* interleavedStereo, int frames) {
   if (frames <= 0) return;
   const bool wasInMix = s.inMix;
   leaveMix(s);
-  renderTimed(interleavedStereo, frames);
+  renderTimed(interleavedStereo, frames, steadySeconds());
   if (wasInMix) joinMix(s);
 }
 

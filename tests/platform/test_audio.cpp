@@ -1,16 +1,20 @@
 // The audio path: its lock-free queue, timed delivery to the built-in synthesizer (also from the
-// sequencer), and the capture tap under a slow drain.
+// sequencer), the capture tap under a slow drain, sources and captures coming and going while the
+// stream renders, and the stream through a private sound server as well as the null sink.
 #include "tests/testing.h"
 #include "tests/core/play_fixture.h"
 
 #include "platform/Audio.h"
+#include "platform/AudioPrivateServer.h"
 #include "platform/Clock.h"
 #include "platform/MidiOut.h"
 #include "platform/Synth.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -235,7 +239,10 @@ TEST_F(AudioTest, PausedStreamKeepsTimeForTheNextNoteAndACaptureKeepsItsLength) 
   platform::synth::useStreamClock();
   ASSERT_TRUE(platform::audio::usingNullSink());
   ASSERT_TRUE(platform::synth::idle());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Joining wakes the stream for a block; then it pauses, however long a busy machine takes.
+  for (int i = 0; i < 500 && platform::synth::streamFrames() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && !platform::audio::paused(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(platform::audio::paused());
   const uint64_t still = platform::synth::streamFrames();
   const uint64_t counted = platform::audio::framesRendered();
   const clock::time_point before = clock::now();
@@ -244,21 +251,36 @@ TEST_F(AudioTest, PausedStreamKeepsTimeForTheNextNoteAndACaptureKeepsItsLength) 
   EXPECT_EQ(platform::synth::streamFrames(), still);  // not rendered while paused
   EXPECT_NEAR(static_cast<double>(platform::audio::framesRendered() - counted), slept * kRate, 0.05 * kRate);
 
+  // The capture is compared with the frames the stream rendered meanwhile, and the hit's place with
+  // the time the sending really took: on a busy machine either may be longer than planned.
   const clock::time_point start = clock::now();
+  const uint64_t framesAtStart = platform::audio::framesRendered();
   platform::audio::startCapture(10.0);
+  const double startTook = std::chrono::duration<double>(clock::now() - start).count();
   midiOutShortMsg(handle, hit(76));
+  const double sendTook = std::chrono::duration<double>(clock::now() - start).count();
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the hit dies, the synthesizer idles
   EXPECT_TRUE(platform::synth::idle());
+  const clock::time_point stop = clock::now();
+  const uint64_t framesAtStop = platform::audio::framesRendered();
   platform::audio::stopCapture();
+  const double stopTook = std::chrono::duration<double>(clock::now() - stop).count();
   const double seconds = std::chrono::duration<double>(clock::now() - start).count();
   std::vector<float> captured;
   platform::audio::drainCapture(captured);
   EXPECT_EQ(platform::audio::captureDroppedFrames(), 0u);
-  // The null sink renders an idle stretch in one go after a longer sleep: the end may lag a little.
-  EXPECT_NEAR(static_cast<double>(captured.size() / 2), seconds * kRate, 0.06 * kRate);
+  const auto rendered = static_cast<double>(framesAtStop - framesAtStart);
+  const double block = platform::audio::blockFrames();
+  // The frame counts are read beside the start and the stop, not at them: the time those took
+  // (long when the machine is busy) may lie on either side.
+  EXPECT_NEAR(static_cast<double>(captured.size() / 2), rendered, 2 * block + (startTook + stopTook) * kRate);
+  EXPECT_LE(static_cast<double>(captured.size() / 2), seconds * kRate + 2 * block);  // never more than the time
+  const double lost = std::max(0.0, seconds * kRate - rendered);  // time the stream did not get to render
   const std::vector<int64_t> got = onsets(captured);
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_NEAR(static_cast<double>(got[0]), platform::synth::latencyFrames(), 0.012 * kRate);
+  const double latency = platform::synth::latencyFrames();
+  EXPECT_GE(static_cast<double>(got[0]), latency - 0.012 * kRate - lost);
+  EXPECT_LE(static_cast<double>(got[0]), latency + (sendTook + 0.012) * kRate);
 }
 
 // Every message wakes the stream; a wake must not render ahead of the clock, or the frames the
@@ -285,6 +307,7 @@ TEST_F(AudioTest, WakesNeverRunTheStreamAheadOfTheClock) {
 }
 
 // A drain that comes late loses nothing the ring can hold: the frames come out gapless, in order.
+// A drain the machine delayed past the ring's length may lose frames, and says how many.
 TEST_F(AudioTest, CaptureWithASlowDrainDropsNothingWithinItsRing) {
   struct Counter : platform::audio::Source {
     void render(float* buf, int frames) override {
@@ -292,17 +315,26 @@ TEST_F(AudioTest, CaptureWithASlowDrainDropsNothingWithinItsRing) {
     }
     uint64_t n = 0;
   } counter;
+  using clock = std::chrono::steady_clock;
+  constexpr double kRing = 0.5;
   platform::audio::addSource(&counter);
-  platform::audio::startCapture(0.5);
+  platform::audio::startCapture(kRing);
   std::vector<float> captured;
+  int late = 0;  // drains that came later than the ring holds
+  clock::time_point last = clock::now();
   for (int ms : {300, 40, 420, 5, 250}) {  // each under the ring's half second
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    const clock::time_point now = clock::now();
+    if (std::chrono::duration<double>(now - last).count() > kRing - 0.03) ++late;
     platform::audio::drainCapture(captured);
+    last = clock::now();
   }
   platform::audio::stopCapture();
   platform::audio::removeSource(&counter);
   platform::audio::drainCapture(captured);
-  EXPECT_EQ(platform::audio::captureDroppedFrames(), 0u);
+  if (late == 0) {
+    EXPECT_EQ(platform::audio::captureDroppedFrames(), 0u);
+  }
   ASSERT_GT(captured.size(), static_cast<size_t>(kRate));
   size_t gaps = 0;
   for (size_t i = 2; i + 1 < captured.size(); i += 2) {
@@ -310,8 +342,207 @@ TEST_F(AudioTest, CaptureWithASlowDrainDropsNothingWithinItsRing) {
     if (std::fabs(d - 1.0f / 65536.0f) > 1e-7f && std::fabs(d + 1.0f - 1.0f / 65536.0f) > 1e-6f) ++gaps;
     if (captured[i] != captured[i + 1]) ++gaps;
   }
-  // Only where the counter left the mix at the end may the sequence break.
-  EXPECT_LE(gaps, 2u);
+  // Only where the counter left the mix at the end may the sequence break, and where a late
+  // drain let the ring overflow.
+  EXPECT_LE(gaps, 2u + 2u * static_cast<size_t>(late));
+}
+
+// The outputs the device-path tests run on: the null sink always, a private sound server when one
+// is installed (the test starts and ends it itself).
+struct Output {
+  const char* name;
+  bool server;
+};
+constexpr Output kOutputs[] = {{"null sink", false}, {"private sound server", true}};
+
+class StreamTest : public StudioTest {
+ protected:
+  // Points the stream at the output; false when it is not there to test.
+  bool use(const Output& out) {
+    platform::audio::shutdown();
+    if (!out.server) {
+      platform::audio::forceNullSink(true);
+      platform::audio::start();
+      return true;
+    }
+    if (!platform::audio::PrivateSoundServer::installed()) {
+      std::printf("[   NOTE   ] pulseaudio is not installed: the sound-server path is not tested\n");
+      return false;
+    }
+    server = std::make_unique<platform::audio::PrivateSoundServer>();
+    if (!server->start()) {
+      ADD_FAILURE() << "the private sound server did not start: " << server->log().toStdString();
+      return false;
+    }
+    server->use();
+    EXPECT_EQ(platform::audio::output(), platform::audio::Output::SoundServer) << server->log().toStdString();
+    return platform::audio::output() == platform::audio::Output::SoundServer;
+  }
+  void done() {
+    if (server) server->stop();
+    server.reset();
+    platform::audio::forceNullSink(true);
+  }
+  void TearDown() override {
+    done();
+    StudioTest::TearDown();
+  }
+  platform::audio::SinkRecorder& sink() { return server->sink(); }
+  std::unique_ptr<platform::audio::PrivateSoundServer> server;
+};
+
+// Sources come and go, captures start and stop, while the stream renders, pauses and wakes: once
+// removeSource() has returned, the audio thread never calls that source again, so it can be
+// destroyed at once (the thread sanitizer build runs this too).
+TEST_F(StreamTest, SourcesAndCapturesComeAndGoWhileTheStreamRenders) {
+  struct Busy : platform::audio::Source {
+    explicit Busy(bool q) : quiet(q) {}
+    void render(float* buf, int frames) override {
+      ++inside;
+      for (int i = 0; i < 2 * frames; ++i) buf[i] += level[static_cast<size_t>(i) % level.size()];
+      calls.fetch_add(1);
+      --inside;
+    }
+    bool idle() const override { return quiet && level[0] >= 0.0f; }
+    void skip(int64_t) override { calls.fetch_add(1); }
+    const bool quiet;
+    std::vector<float> level = std::vector<float>(64, 0.001f);  // heap memory the render reads
+    std::atomic<int> inside{0};
+    std::atomic<int64_t> calls{0};
+  };
+  for (const Output& out : kOutputs) {
+    SCOPED_TRACE(out.name);
+    if (!use(out)) continue;
+    int calledAfterRemoval = 0;
+    std::vector<float> drained;
+    for (int round = 0; round < 300; ++round) {
+      // Quiet sources let the stream pause and wake; sounding ones keep it rendering.
+      std::vector<std::unique_ptr<Busy>> group;
+      for (int k = 0; k < 3; ++k) group.push_back(std::make_unique<Busy>((round + k) % 2 == 0));
+      for (auto& b : group) EXPECT_TRUE(platform::audio::addSource(b.get()));
+      if (round % 3 == 0) platform::audio::startCapture(0.2 + 0.1 * (round % 4));
+      platform::audio::wake();
+      if (round == 0) {  // the stream really renders the sources, however busy the machine
+        for (int i = 0; i < 500 && group[1]->calls.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_GT(group[1]->calls.load(), 0);
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(500 * (round % 7)));
+      platform::audio::drainCapture(drained);
+      if (round % 3 == 1) platform::audio::stopCapture();
+      for (auto& b : group) {
+        platform::audio::removeSource(b.get());
+        EXPECT_EQ(b->inside.load(), 0);
+        const int64_t calls = b->calls.load();
+        std::this_thread::yield();
+        if (b->calls.load() != calls) ++calledAfterRemoval;
+        b.reset();  // freed at once: a late call would be a use after free
+      }
+      drained.clear();
+    }
+    platform::audio::stopCapture();
+    platform::audio::drainCapture(drained);
+    EXPECT_EQ(calledAfterRemoval, 0);
+    done();
+  }
+}
+
+// A short score played through the stream arrives with every note: in the program's own capture,
+// and through the server at its sink, frame for frame as captured. Then the stream idles (it stands
+// still once the sound has died) and a key wakes it: the note sounds.
+TEST_F(StreamTest, AShortScoreArrivesWithEveryNoteAndTheStreamIdlesAndWakes) {
+  using namespace Module1;
+  platform::virtualclock::enable(false);  // the real stream, on the real clock
+  Form3* f3 = Form3::instance();
+  Form1* f1 = Form1::instance();
+  for (int i = 0; i < 5; ++i) platform::DoEvents();
+  constexpr int kNotes = 12;
+  for (const Output& out : kOutputs) {
+    SCOPED_TRACE(out.name);
+    if (!use(out)) continue;
+    midiOutClose(MidiOutHandle);
+    ASSERT_EQ(midiOutOpen(MidiOutHandle, 0), MMSYSERR_NOERROR);
+    Playing = 0;
+    StopRequest = 0;
+    LoopPlay = 0;
+    ShowPlayPosition = -1;
+    RecordingPlayback = 0;
+    f1->ClearNoteArrays();
+    VolumeArray.fill(127);
+    for (auto* h : f3->TrackHide) h->SetValue(0);
+    f3->Ch[0]->SetValue(0);
+    for (int c = 0; c < 2 * kNotes; c += 2) {
+      NoteArray.set(0, c, 60);
+      InstrumentArray.set(0, c, 128 + 76 - 35);  // the high woodblock
+    }
+    Tempo = 300;
+    const uint64_t underrunsBefore = platform::audio::underruns();
+    const size_t sinkBefore = server ? sink().frames() : 0;
+    platform::audio::startCapture(20.0);
+    f1->PlayAndStop_Click(0);
+    platform::pumpFor(0.4);  // the last hit reaches the tap and the sink
+    platform::audio::stopCapture();
+    std::vector<float> captured;
+    platform::audio::drainCapture(captured);
+    const std::vector<int64_t> got = onsets(captured);
+    EXPECT_EQ(got.size(), static_cast<size_t>(kNotes));
+    if (server) {
+      std::vector<float> atSink = sink().samples();
+      atSink.erase(atSink.begin(), atSink.begin() + static_cast<std::ptrdiff_t>(sinkBefore * 2));
+      const std::vector<int64_t> heard = onsets(atSink);
+      // The sink plays exactly what was captured, unless the server ran dry (it says so).
+      if (platform::audio::underruns() == underrunsBefore) {
+        EXPECT_EQ(heard.size(), static_cast<size_t>(kNotes));
+        for (size_t i = 1; i < std::min(heard.size(), got.size()); ++i)
+          EXPECT_NEAR(static_cast<double>(heard[i] - heard[0]), static_cast<double>(got[i] - got[0]), 2.0) << i;
+      } else {
+        std::printf("[   NOTE   ] the server ran dry during the play; the sink's notes are not compared\n");
+      }
+    }
+
+    // Idle once the hits have died away, however long the machine takes to get there.
+    for (int i = 0; i < 800 && !platform::audio::paused(); ++i) platform::pumpFor(0.01);
+    EXPECT_TRUE(platform::audio::paused());
+    const uint64_t still = platform::synth::streamFrames();
+    const size_t sinkAtKey = server ? sink().frames() : 0;
+    midiOutShortMsg(MidiOutHandle, hit(76));
+    if (server) {
+      EXPECT_FALSE(platform::audio::paused()) << "uncorked by the message itself";
+    }
+    for (int i = 0; i < 800 && platform::audio::paused(); ++i) platform::pumpFor(0.01);
+    EXPECT_FALSE(platform::audio::paused());
+    for (int i = 0; i < 800 && platform::synth::streamFrames() < still + kRate / 2; ++i) platform::pumpFor(0.01);
+    EXPECT_GE(platform::synth::streamFrames(), still + kRate / 2);
+    if (server) {
+      for (int i = 0; i < 800 && sink().frames() < sinkAtKey + kRate / 2; ++i) platform::pumpFor(0.01);
+      std::vector<float> afterKey = sink().samples();
+      afterKey.erase(afterKey.begin(), afterKey.begin() + static_cast<std::ptrdiff_t>(sinkAtKey * 2));
+      EXPECT_EQ(onsets(afterKey).size(), 1u) << "the key after idle sounds at the sink";
+    }
+    midiOutReset(MidiOutHandle);
+    done();
+  }
+}
+
+// A server that goes away (it ended, or restarted) while the stream plays through it: the next
+// message opens the stream again on what is there now, and the note is rendered.
+TEST_F(StreamTest, AServerThatGoesAwayLeavesTheNextNoteOnTheNextOutput) {
+  platform::virtualclock::enable(false);  // the real stream, on the real clock
+  if (!use(kOutputs[1])) return;
+  int32_t h = 0;
+  ASSERT_EQ(midiOutOpen(h, 0), MMSYSERR_NOERROR);
+  server->endDaemon();
+  // The stream learns of it from the connection; each message until then is one more try.
+  for (int i = 0; i < 500 && platform::audio::output() == platform::audio::Output::SoundServer; ++i) {
+    midiOutShortMsg(h, hit(76));
+    platform::pumpFor(0.01);
+  }
+  EXPECT_NE(platform::audio::output(), platform::audio::Output::SoundServer);
+  EXPECT_TRUE(platform::audio::running());
+  const uint64_t before = platform::synth::streamFrames();
+  midiOutShortMsg(h, hit(76));
+  for (int i = 0; i < 500 && platform::synth::streamFrames() < before + kRate / 10; ++i) platform::pumpFor(0.01);
+  EXPECT_GE(platform::synth::streamFrames(), before + kRate / 10);
+  midiOutClose(h);
 }
 
 }  // namespace
