@@ -5,11 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
+#include <cerrno>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include "core/Form1.h"
 #include "platform/Audio.h"
@@ -53,11 +56,27 @@ TEST_F(PlayerTest, PlaysAWavToItsEndWithProgress) {
 
 namespace {
 
-// An MP3 made by the command-line encoder (the same library the recorder encodes with).
+// An MP3 made by the command-line encoder (the same library the recorder encodes with). A plain
+// fork and exec rather than QProcess: the thread sanitizer's runtime follows fork() but not the
+// clone() that QProcess uses.
 bool encodeWithLame(const QString& wav, const QString& mp3, const QStringList& options) {
-  QProcess p;
-  p.start(QStringLiteral("lame"), QStringList{QStringLiteral("--quiet")} + options + QStringList{wav, mp3});
-  return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  std::vector<QByteArray> args{QByteArrayLiteral("lame"), QByteArrayLiteral("--quiet")};
+  for (const QString& o : options) args.push_back(o.toLocal8Bit());
+  args.push_back(QFile::encodeName(wav));
+  args.push_back(QFile::encodeName(mp3));
+  std::vector<char*> argv;
+  for (QByteArray& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Seconds of the 441 Hz tone in captured stereo frames, counted in 10 ms blocks.
