@@ -1,0 +1,92 @@
+#include "platform/ControlTable.h"
+
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include "platform/Controls.h"
+
+namespace platform {
+
+namespace {
+
+QWidget* make(Kind kind, QWidget* parent, const QString& caption) {
+  switch (kind) {
+    case Kind::Label: {
+      auto* w = new Label(parent);
+      if (!caption.isEmpty()) w->SetCaption(caption);
+      return w;
+    }
+    case Kind::TextBox: {
+      auto* w = new TextBox(parent);
+      if (!caption.isEmpty()) w->SetText(caption);
+      return w;
+    }
+    case Kind::TextArea: {
+      auto* w = new QPlainTextEdit(parent);
+      if (!caption.isEmpty()) w->setPlainText(caption);
+      return w;
+    }
+    case Kind::CheckBox: {
+      auto* w = new CheckBox(parent);
+      w->setText(caption);
+      return w;
+    }
+    case Kind::OptionButton: {
+      auto* w = new OptionButton(parent);
+      w->setText(caption);
+      return w;
+    }
+    case Kind::CommandButton: {
+      auto* w = new CommandButton(parent);
+      w->SetCaption(caption);
+      return w;
+    }
+    case Kind::ComboBox: return new ComboBox(parent);
+    case Kind::ListBox: return new ListBox(parent);
+    case Kind::PictureBox: return new PictureBox(parent);
+    case Kind::ImageBox: return new ImageBox(parent);
+    case Kind::Frame: return new Frame(caption, parent);
+    case Kind::Group: return new QGroupBox(caption, parent);
+    case Kind::Panel: return new QWidget(parent);
+    case Kind::VScrollBar: return new ScrollBar(Qt::Vertical, parent);
+    case Kind::HScrollBar: return new ScrollBar(Qt::Horizontal, parent);
+    case Kind::Tabs: return new QTabWidget(parent);
+    case Kind::Page: {
+      auto* page = new QWidget;
+      if (auto* tabs = qobject_cast<QTabWidget*>(parent)) tabs->addTab(page, caption);
+      else page->setParent(parent);
+      return page;
+    }
+  }
+  return nullptr;
+}
+
+QWidget* parentOf(QWidget* window, const QString& name) {
+  if (name.isEmpty()) return window;
+  QWidget* p = window->findChild<QWidget*>(name);
+  if (!p) qFatal("control table: no parent \"%s\"", qPrintable(name));
+  return p;
+}
+
+}  // namespace
+
+QWidget* buildControls(QWidget* window, std::initializer_list<Control> rows) {
+  QWidget* w = nullptr;
+  for (const Control& row : rows) {
+    w = make(row.kind, parentOf(window, row.parent), row.caption);
+    w->setObjectName(row.name);
+    if (!row.tip.isEmpty()) w->setToolTip(row.tip);
+    if (!row.place.isEmpty()) w->setGeometry(row.place.pixels());
+    if (row.flags & Hidden) w->hide();
+    if (row.flags & Disabled) w->setEnabled(false);
+    if (row.flags & Tracking) w->setMouseTracking(true);
+    if (row.flags & Stretched) {
+      if (auto* image = qobject_cast<ImageBox*>(w)) image->setScaledContents(true);
+    }
+    if (!row.into.fill(w)) qFatal("control table: \"%s\" is not of its slot's class", qPrintable(row.name));
+  }
+  return w;
+}
+
+}  // namespace platform
