@@ -89,4 +89,12 @@ QWidget* buildControls(QWidget* window, std::initializer_list<Control> rows) {
   return w;
 }
 
+ImageBox* NewImageBox(QWidget* parent, const QString& name, const QImage& picture) {
+  ImageBox* b = nullptr;
+  buildControls(parent, {{Kind::ImageBox, name, {}, {}, {}, {}, b, Stretched}});
+  b->SetPicture(picture);
+  b->resize(picture.size());
+  return b;
+}
+
 }  // namespace platform

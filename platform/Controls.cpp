@@ -691,13 +691,4 @@ void ImageBox::SetPicture(const QImage& img) {
   setPixmap(QPixmap::fromImage(img));
 }
 
-ImageBox* NewImageBox(QWidget* parent, const QString& name, const QImage& picture) {
-  auto* b = new ImageBox(parent);
-  b->setObjectName(name);
-  b->setScaledContents(true);
-  b->SetPicture(picture);
-  b->resize(picture.size());
-  return b;
-}
-
 }  // namespace platform
