@@ -10,38 +10,21 @@ namespace platform {
 
 namespace {
 
+// A new control with its caption, if the row gives one.
+template <class W, class Setter>
+W* captioned(W* w, const QString& caption, Setter set) {
+  if (!caption.isEmpty()) (w->*set)(caption);
+  return w;
+}
+
 QWidget* make(Kind kind, QWidget* parent, const QString& caption) {
   switch (kind) {
-    case Kind::Label: {
-      auto* w = new Label(parent);
-      if (!caption.isEmpty()) w->SetCaption(caption);
-      return w;
-    }
-    case Kind::TextBox: {
-      auto* w = new TextBox(parent);
-      if (!caption.isEmpty()) w->SetText(caption);
-      return w;
-    }
-    case Kind::TextArea: {
-      auto* w = new QPlainTextEdit(parent);
-      if (!caption.isEmpty()) w->setPlainText(caption);
-      return w;
-    }
-    case Kind::CheckBox: {
-      auto* w = new CheckBox(parent);
-      w->setText(caption);
-      return w;
-    }
-    case Kind::OptionButton: {
-      auto* w = new OptionButton(parent);
-      w->setText(caption);
-      return w;
-    }
-    case Kind::CommandButton: {
-      auto* w = new CommandButton(parent);
-      w->SetCaption(caption);
-      return w;
-    }
+    case Kind::Label: return captioned(new Label(parent), caption, &Label::SetCaption);
+    case Kind::TextBox: return captioned(new TextBox(parent), caption, &TextBox::SetText);
+    case Kind::TextArea: return captioned(new QPlainTextEdit(parent), caption, &QPlainTextEdit::setPlainText);
+    case Kind::CheckBox: return captioned(new CheckBox(parent), caption, &CheckBox::setText);
+    case Kind::OptionButton: return captioned(new OptionButton(parent), caption, &OptionButton::setText);
+    case Kind::CommandButton: return captioned(new CommandButton(parent), caption, &CommandButton::SetCaption);
     case Kind::ComboBox: return new ComboBox(parent);
     case Kind::ListBox: return new ListBox(parent);
     case Kind::PictureBox: return new PictureBox(parent);
