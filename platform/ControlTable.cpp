@@ -36,9 +36,10 @@ QWidget* make(Kind kind, QWidget* parent, const QString& caption) {
     case Kind::HScrollBar: return new ScrollBar(Qt::Horizontal, parent);
     case Kind::Tabs: return new QTabWidget(parent);
     case Kind::Page: {
+      auto* tabs = qobject_cast<QTabWidget*>(parent);
+      if (!tabs) qFatal("control table: a page's parent is no tab control");
       auto* page = new QWidget;
-      if (auto* tabs = qobject_cast<QTabWidget*>(parent)) tabs->addTab(page, caption);
-      else page->setParent(parent);
+      tabs->addTab(page, caption);
       return page;
     }
   }
@@ -54,10 +55,9 @@ QWidget* parentOf(QWidget* window, const QString& name) {
 
 }  // namespace
 
-QWidget* buildControls(QWidget* window, std::initializer_list<Control> rows) {
-  QWidget* w = nullptr;
+void buildControls(QWidget* window, std::initializer_list<Control> rows) {
   for (const Control& row : rows) {
-    w = make(row.kind, parentOf(window, row.parent), row.caption);
+    QWidget* w = make(row.kind, parentOf(window, row.parent), row.caption);
     w->setObjectName(row.name);
     if (!row.tip.isEmpty()) w->setToolTip(row.tip);
     if (!row.place.isEmpty()) w->setGeometry(row.place.pixels());
@@ -69,7 +69,6 @@ QWidget* buildControls(QWidget* window, std::initializer_list<Control> rows) {
     }
     if (!row.into.fill(w)) qFatal("control table: \"%s\" is not of its slot's class", qPrintable(row.name));
   }
-  return w;
 }
 
 ImageBox* NewImageBox(QWidget* parent, const QString& name, const QImage& picture) {

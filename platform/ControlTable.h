@@ -75,7 +75,7 @@ struct Control {
   unsigned flags = 0;
 };
 
-// Builds the rows in order inside `window` and returns the last control built.
-QWidget* buildControls(QWidget* window, std::initializer_list<Control> rows);
+// Builds the rows in order inside `window`.
+void buildControls(QWidget* window, std::initializer_list<Control> rows);
 
 }  // namespace platform

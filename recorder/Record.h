@@ -1,7 +1,6 @@
 #pragma once
 // The sound recorder window: records the program's output, encodes MP3, plays files. The score's
 // player moves its progress bar and stops it at the end of a recorded play.
-#include <QGroupBox>
 #include <QString>
 #include <array>
 #include <cstdint>
