@@ -59,7 +59,7 @@ void Form1::createChannelLabels() {
     if (t == 9) continue;
     const LabelDesign& d = kLabels[static_cast<size_t>(t)];
     platform::Label* l = nullptr;
-    platform::buildControls(bar, {{Kind::Label, QStringLiteral("Label8_%1").arg(t), "Picture4", {d.left, 0, 300, 420},
+    platform::buildControls(bar, {{Kind::Label, QStringLiteral("Label8(%1)").arg(t), "Picture4", {d.left, 0, 300, 420},
                                    QString::number(channelNumber(t)), QStringLiteral("Ch %1 ").arg(channelNumber(t)), l,
                                    platform::Tracking}});
     l->setAlignment(Qt::AlignCenter);

@@ -103,8 +103,8 @@ Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
       {Kind::Page, "SSTab1Page1", "SSTab1", {}, "Polyphonics"},
       {Kind::Page, "SSTab1Page2", "SSTab1", {}, "Setup"},
       // Tab 0: channel buttons, hide boxes and the instrument labels of both groups.
-      {Kind::Group, "Frame0", "SSTab1Page0", {165, 255 - tabRow, 3300, 1275}, "Channels: Melody Group", {}, Frame[0]},
-      {Kind::Group, "Frame1", "SSTab1Page0", {3570, 255 - tabRow, 3180, 1275}, "Channels: Percussion Group", {}, Frame[1]},
+      {Kind::Group, "Frame(0)", "SSTab1Page0", {165, 255 - tabRow, 3300, 1275}, "Channels: Melody Group", {}, Frame[0]},
+      {Kind::Group, "Frame(1)", "SSTab1Page0", {3570, 255 - tabRow, 3180, 1275}, "Channels: Percussion Group", {}, Frame[1]},
   });
   Image1->MouseDown = [this](int, int, float, float) { dragWindow(); };
   imgTitleClose->SetPicture(Skin::ToolWindowCloseGlyph());
@@ -125,12 +125,12 @@ Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   small.setPointSizeF(6.75);
   small.setBold(true);
   for (size_t i = 0; i < TrackSel.size(); ++i) {
-    const QString frame = i < 8 ? QStringLiteral("Frame0") : QStringLiteral("Frame1");
+    const QString frame = i < 8 ? QStringLiteral("Frame(0)") : QStringLiteral("Frame(1)");
     const unsigned unused = i == 9 ? unsigned{platform::Hidden} : 0u;
     platform::buildControls(this, {
-        {Kind::OptionButton, QStringLiteral("TrackSel%1").arg(i), frame, {buttonX[i], 240, i == 5 ? 345 : 330, 300},
+        {Kind::OptionButton, QStringLiteral("TrackSel(%1)").arg(i), frame, {buttonX[i], 240, i == 5 ? 345 : 330, 300},
          captions[i], tips[i], TrackSel[i], unused},
-        {Kind::CheckBox, QStringLiteral("TrackHide%1").arg(i), frame, {buttonX[i] + 15, 240 + 315, 330, 300}, {},
+        {Kind::CheckBox, QStringLiteral("TrackHide(%1)").arg(i), frame, {buttonX[i] + 15, 240 + 315, 330, 300}, {},
          i != 1 ? "Hide this channel" : "", TrackHide[i], platform::Disabled | unused},
     });
     TrackSel[i]->setFont(small);
@@ -144,10 +144,10 @@ Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
     TrackHide[i]->Click = [this, idx] { TrackHide_Click(idx); };
   }
   platform::buildControls(this, {
-      {Kind::Label, "LblInst1", "Frame0", {150, 900, 2370, 300}, {}, {}, LblInst1},
-      {Kind::Label, "LblInst2", "Frame1", {165, 900, 2370, 300}, {}, {}, LblInst2},
-      {Kind::CommandButton, "Command2", "Frame0", {150 + 2370 + 60, 900, 435, 300}, "Inst", {}, Command2},
-      {Kind::CommandButton, "Command3", "Frame1", {165 + 2370 + 60, 900, 435, 300}, "Inst", {}, Command3},
+      {Kind::Label, "LblInst1", "Frame(0)", {150, 900, 2370, 300}, {}, {}, LblInst1},
+      {Kind::Label, "LblInst2", "Frame(1)", {165, 900, 2370, 300}, {}, {}, LblInst2},
+      {Kind::CommandButton, "Command2", "Frame(0)", {150 + 2370 + 60, 900, 435, 300}, "Inst", {}, Command2},
+      {Kind::CommandButton, "Command3", "Frame(1)", {165 + 2370 + 60, 900, 435, 300}, "Inst", {}, Command3},
       // Tab 1: chord boxes, strum boxes and the chord type list.
       {Kind::Panel, "ChordPanel", "SSTab1Page1", {90, 330 - tabRow, 6690, 1170}},
       {Kind::Label, "ChannelCaption", "ChordPanel", {60, 60, 1400, 300}, "Channel >"},
@@ -163,8 +163,8 @@ Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
     const int left = 1500 + 375 * static_cast<int>(k);
     const QString number = QString::number(k + 1);
     platform::buildControls(this, {
-        {Kind::CheckBox, QStringLiteral("Ch%1").arg(k), "ChordPanel", {left, 60, 375, 270}, number, {}, Ch[k]},
-        {Kind::CheckBox, QStringLiteral("Chkstrum%1").arg(k), "ChordPanel", {left, 360, 375, 270}, number, {}, Chkstrum[k]},
+        {Kind::CheckBox, QStringLiteral("Ch(%1)").arg(k), "ChordPanel", {left, 60, 375, 270}, number, {}, Ch[k]},
+        {Kind::CheckBox, QStringLiteral("Chkstrum(%1)").arg(k), "ChordPanel", {left, 360, 375, 270}, number, {}, Chkstrum[k]},
     });
     for (platform::CheckBox* b : {Ch[k], Chkstrum[k]}) buttonStyle(b, ChannelColors[k]);
     const auto idx = static_cast<int16_t>(k);
