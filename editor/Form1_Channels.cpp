@@ -1,6 +1,7 @@
 #include "core/Form1.h"
 
 #include "frame/Form3.h"
+#include "platform/ControlTable.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 
@@ -42,44 +43,41 @@ int16_t storedInstrument(platform::SettingKeyId key) {
 
 void Form1::createChannelLabels() {
   QWidget* bar = Pic2 ? Pic2 : static_cast<QWidget*>(this);
-  Picture4 = new QWidget(bar);
-  Picture4->setObjectName(QStringLiteral("Picture4"));
+  using platform::Kind;
+  // As wide as the bar, less the caption's room on the left.
+  platform::buildControls(bar, {{Kind::Panel, "Picture4", {}, {420, 210, std::max(1, bar->width() - 28) * 15, 300}, {}, {}, Picture4}});
   Picture4->setAutoFillBackground(true);
   QPalette pal = Picture4->palette();
   pal.setColor(QPalette::Window, platform::toQColor(0x00808080));
   Picture4->setPalette(pal);
-  Picture4->setGeometry(28, 14, std::max(1, bar->width() - 28), 20);
   QFont bold(QStringLiteral("Sans Serif"));
   bold.setPointSizeF(8.25);
   bold.setBold(true);
   for (int16_t t = 0; t <= 12; ++t) {
     if (t == 9) continue;
     const LabelDesign& d = kLabels[static_cast<size_t>(t)];
-    auto* l = new platform::Label(Picture4);
-    l->setObjectName(QStringLiteral("Label8_%1").arg(t));
-    l->SetCaption(QString::number(channelNumber(t)));
+    platform::Label* l = nullptr;
+    platform::buildControls(bar, {{Kind::Label, QStringLiteral("Label8(%1)").arg(t), "Picture4", {d.left, 0, 300, 420},
+                                   QString::number(channelNumber(t)), QStringLiteral("Ch %1 ").arg(channelNumber(t)), l,
+                                   platform::Tracking}});
     l->setAlignment(Qt::AlignCenter);
     l->setStyleSheet(labelStyle(d.back, d.text, t == 11));
-    l->setGeometry(d.left / 15, 0, 20, 28);
-    l->setToolTip(QStringLiteral("Ch %1 ").arg(channelNumber(t)));
     l->setCursor(Qt::PointingHandCursor);
-    l->setMouseTracking(true);
     l->Click = [this, t] { Label8_Click(t); };
     l->MouseMove = [this, t](int b, int s, float x, float y) { Label8_MouseMove(t, b, s, x, y); };
     Label8[static_cast<size_t>(t)] = l;
     Label8BackColor[static_cast<size_t>(t)] = d.back;
   }
-  auto* caption = new platform::Label(bar);
+  platform::Label* caption = nullptr;
+  platform::buildControls(bar, {
+      {Kind::Label, "ChCaption", {}, {90, 15, 270, 195}, "Ch", {}, caption},
+      {Kind::Label, "LblTrk", {}, {75, 255, 225, 195}, {}, {}, LblTrk},
+  });
   QFont narrow = bold;
   narrow.setStretch(QFont::Condensed);
   caption->setFont(narrow);
-  caption->SetCaption(QStringLiteral("Ch"));
-  caption->setGeometry(6, 1, 18, 13);
-  LblTrk = new platform::Label(bar);
-  LblTrk->setObjectName(QStringLiteral("LblTrk"));
   LblTrk->setFont(bold);
   LblTrk->setAlignment(Qt::AlignCenter);
-  LblTrk->setGeometry(5, 17, 15, 13);
   LblTrkBackColor = kLabels[0].back;
   LblTrk->setStyleSheet(labelStyle(LblTrkBackColor, Qt::white, false));
   LblTrk->SetCaption(QStringLiteral("1"));

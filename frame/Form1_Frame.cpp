@@ -4,25 +4,12 @@
 #include "frame/Modwindow.h"
 #include "frame/Skin.h"
 #include "platform/Clock.h"
+#include "platform/ControlTable.h"
 
 #include <QMouseEvent>
 
-namespace {
-QWidget* teal(QWidget* parent, const QString& name, int w, int h) {
-  auto* box = new QWidget(parent);
-  box->setObjectName(name);
-  box->resize(w, h);
-  QPalette pal = box->palette();
-  pal.setColor(QPalette::Window, QColor(0, 128, 128));
-  box->setPalette(pal);
-  box->setAutoFillBackground(true);
-  return box;
-}
-
-}  // namespace
-
 void Form1::createFrameControls() {
-  resize(9315 / 15, 6525 / 15);
+  resize(platform::twipsToPixels(9315), platform::twipsToPixels(6525));
   Modwindow::CreateEdgesAndGrips(
       this, Winedge, Resizer, [this](int16_t i, int b, int sh, float x, float y) { Winedge_MouseDown(i, b, sh, x, y); },
       [this](int16_t i, int b, int sh, float x, float y) { Resizer_MouseDown(i, b, sh, x, y); },
@@ -38,60 +25,57 @@ void Form1::createFrameControls() {
   strip.fill(QColor(192, 192, 192));
   toolbMenu = platform::NewImageBox(this, QStringLiteral("toolbMenu"), strip);
 
-  Picture1 = teal(this, QStringLiteral("Picture1"), 111, 17);
-  Image22 = platform::NewImageBox(Picture1, QStringLiteral("Image22"), Skin::TitleBackground(QSize(108, 17)));
-  Image22->move(1, 0);
-  Image22->setToolTip(QStringLiteral("Move"));
+  // The title box and the title-button box; LayoutTitleBar places them.
+  using platform::Kind;
+  const unsigned stretched = platform::Stretched;
+  platform::buildControls(this, {
+      {Kind::Panel, "Picture1", {}, {0, 0, 1665, 255}, {}, {}, Picture1},
+      {Kind::ImageBox, "Image22", "Picture1", {15, 0, 1620, 255}, {}, "Move", Image22, stretched},
+      {Kind::Label, "lblTitle", "Picture1", {135, 30, 0, 0}, platform::ProductName + QStringLiteral("  v2.2 "), "Move", lblTitle},
+      {Kind::Panel, "Picture2", {}, {0, 0, 1335, 255}, {}, {}, Picture2},
+      {Kind::ImageBox, "Image1", "Picture2", {0, 0, 1335, 255}, {}, {}, Image1, stretched},
+      {Kind::ImageBox, "imgTitleHelp", "Picture2", {150, 30, 195, 195}, {}, "Help", imgTitleHelp, stretched},
+      {Kind::ImageBox, "imgTitleMinimize", "Picture2", {420, 30, 195, 195}, {}, "Minimize", imgTitleMinimize, stretched},
+      {Kind::ImageBox, "imgTitleMaxRestore", "Picture2", {690, 30, 195, 195}, {}, "Maximize", imgTitleMaxRestore, stretched},
+      {Kind::ImageBox, "imgTitleClose", "Picture2", {960, 30, 195, 195}, {}, "Exit", imgTitleClose, stretched},
+      {Kind::ImageBox, "imgTitleMaximize", "Picture2", {0, 0, 195, 195}, {}, {}, imgTitleMaximize, stretched | platform::Hidden},
+      {Kind::ImageBox, "imgTitleRestore", "Picture2", {0, 0, 195, 195}, {}, {}, imgTitleRestore, stretched | platform::Hidden},
+  });
+  for (QWidget* box : {Picture1, Picture2}) {
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Window, QColor(0, 128, 128));
+    box->setPalette(pal);
+    box->setAutoFillBackground(true);
+  }
+  Image22->SetPicture(Skin::TitleBackground(Image22->size()));
   Image22->setCursor(Qt::SizeAllCursor);
   Image22->MouseDown = [this](int b, int s, float x, float y) { Image22_MouseDown(b, s, x, y); };
-  lblTitle = new platform::Label(Picture1);
-  lblTitle->setObjectName(QStringLiteral("lblTitle"));
-  lblTitle->SetCaption(platform::ProductName + QStringLiteral("  v2.2 "));
-  lblTitle->setText(lblTitle->Caption());
   QFont titleFont(QStringLiteral("Tahoma"));
   titleFont.setPointSizeF(8.25);
   titleFont.setBold(true);
   lblTitle->setFont(titleFont);
   lblTitle->setStyleSheet(QStringLiteral("color: rgb(128, 255, 255); background: transparent;"));
   lblTitle->adjustSize();
-  lblTitle->move(9, 2);
-  lblTitle->setToolTip(QStringLiteral("Move"));
   lblTitle->setCursor(Qt::SizeAllCursor);
   lblTitle->MouseDown = [this](int b, int s, float x, float y) { lblTitle_MouseDown(b, s, x, y); };
-
-  Picture2 = teal(this, QStringLiteral("Picture2"), 89, 17);
-  Image1 = platform::NewImageBox(Picture2, QStringLiteral("Image1"), Skin::TitleBackground(QSize(89, 17)));
+  Image1->SetPicture(Skin::TitleBackground(Image1->size()));
   Image1->MouseDown = [this](int b, int s, float x, float y) { Image1_MouseDown(b, s, x, y); };
-  struct Button {
-    platform::ImageBox** slot;
-    const char* name;
-    Skin::TitleButton art;
-    const char* tip;
-    int x;
-    void (Form1::*click)();
-  };
-  const Button buttons[] = {
-      {&imgTitleHelp, "imgTitleHelp", Skin::TitleButton::Help, "Help", 10, &Form1::imgTitleHelp_Click},
-      {&imgTitleMinimize, "imgTitleMinimize", Skin::TitleButton::Minimize, "Minimize", 28, &Form1::imgTitleMinimize_Click},
-      {&imgTitleMaxRestore, "imgTitleMaxRestore", Skin::TitleButton::Maximize, "Maximize", 46,
-       &Form1::imgTitleMaxRestore_Click},
-      {&imgTitleClose, "imgTitleClose", Skin::TitleButton::Close, "Exit", 64, &Form1::imgTitleClose_Click}};
-  for (const Button& b : buttons) {
-    platform::ImageBox* img = platform::NewImageBox(Picture2, QString::fromLatin1(b.name), Skin::TitleButtonPicture(b.art));
-    img->move(b.x, 2);
-    img->setToolTip(QString::fromLatin1(b.tip));
+  imgTitleHelp->SetPicture(Skin::TitleButtonPicture(Skin::TitleButton::Help));
+  imgTitleMinimize->SetPicture(Skin::TitleButtonPicture(Skin::TitleButton::Minimize));
+  imgTitleMaxRestore->SetPicture(Skin::TitleButtonPicture(Skin::TitleButton::Maximize));
+  imgTitleClose->SetPicture(Skin::TitleButtonPicture(Skin::TitleButton::Close));
+  imgTitleMaximize->SetPicture(Skin::TitleButtonPicture(Skin::TitleButton::Maximize));
+  imgTitleRestore->SetPicture(Skin::TitleButtonPicture(Skin::TitleButton::Restore));
+  imgTitleHelp->Click = [this] { imgTitleHelp_Click(); };
+  imgTitleMinimize->Click = [this] { imgTitleMinimize_Click(); };
+  imgTitleMaxRestore->Click = [this] { imgTitleMaxRestore_Click(); };
+  imgTitleClose->Click = [this] { imgTitleClose_Click(); };
+  for (platform::ImageBox* img : {imgTitleHelp, imgTitleMinimize, imgTitleMaxRestore, imgTitleClose}) {
     img->setCursor(Qt::PointingHandCursor);
     // Pressed look: one pixel right and down while held.
     img->MouseDown = [img](int, int, float, float) { img->move(img->pos() + QPoint(1, 1)); };
     img->MouseUp = [img](int, int, float, float) { img->move(img->pos() - QPoint(1, 1)); };
-    const auto click = b.click;
-    img->Click = [this, click] { (this->*click)(); };
-    *b.slot = img;
   }
-  imgTitleMaximize = platform::NewImageBox(Picture2, QStringLiteral("imgTitleMaximize"), Skin::TitleButtonPicture(Skin::TitleButton::Maximize));
-  imgTitleMaximize->hide();
-  imgTitleRestore = platform::NewImageBox(Picture2, QStringLiteral("imgTitleRestore"), Skin::TitleButtonPicture(Skin::TitleButton::Restore));
-  imgTitleRestore->hide();
   createToolbarControls();
   LayoutTitleBar();
 }

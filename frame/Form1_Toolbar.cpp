@@ -15,6 +15,7 @@
 #include "frame/Modwindow.h"
 #include "frame/Skin.h"
 #include "platform/Clock.h"
+#include "platform/ControlTable.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompts.h"
 #include "platform/Product.h"
@@ -101,8 +102,6 @@ const ButtonSpec kButtons[] = {{1, "Clear all notes", 0, 7},
                                {14, "Exit", 2, 398}};
 constexpr int kButtonTop = 6;
 constexpr int kButtonSide = 26;
-constexpr int kStripX[3] = {0, 167, 396};
-constexpr int kStripW[3] = {430, 56, 30};
 
 QImage separator() {
   QImage img(2, 28, QImage::Format_RGB32);
@@ -121,32 +120,30 @@ void Form1::createToolbarControls() {
   toolbMenu->MouseMove = [this](int, int, float, float) { HideToolbarButtons(); };
   toolbMenu->MouseDown = [this](int b, int s, float x, float y) { toolbMenu_MouseDown(b, s, x, y); };
 
-  platform::ImageBox** strips[3] = {&Picture11, &Picture8, &Picture5};
-  const char* stripNames[3] = {"Picture11", "Picture8", "Picture5"};
-  for (int k = 0; k < 3; ++k) {
-    auto* s = new platform::ImageBox(toolbMenu);
-    s->setObjectName(QString::fromLatin1(stripNames[k]));
-    s->setGeometry(kStripX[k], 0, kStripW[k], 40);
-    s->setMouseTracking(true);
-    s->MouseMove = [this](int, int, float, float) { HideToolbarButtons(); };
-    *strips[k] = s;
-  }
-  Picture11->setToolTip(kMenuTip);
+  using platform::Kind;
+  std::array<platform::ImageBox*, 3> lines{};
+  platform::buildControls(this, {
+      {Kind::ImageBox, "Picture11", "toolbMenu", {0, 0, 6450, 600}, {}, kMenuTip, Picture11, platform::Tracking},
+      {Kind::ImageBox, "Picture8", "toolbMenu", {2505, 0, 840, 600}, {}, {}, Picture8, platform::Tracking},
+      {Kind::ImageBox, "Picture5", "toolbMenu", {5940, 0, 450, 600}, {}, {}, Picture5, platform::Tracking},
+      // Etched lines between the groups 1-4, 5-8, 9 10 11 15 and 12-14.
+      {Kind::ImageBox, "Separator(0)", "Picture11", {1680, 90, 30, 420}, {}, {}, lines[0]},
+      {Kind::ImageBox, "Separator(1)", "Picture11", {3360, 90, 30, 420}, {}, {}, lines[1]},
+      {Kind::ImageBox, "Separator(2)", "Picture11", {5070, 90, 30, 420}, {}, {}, lines[2]},
+  });
+  platform::ImageBox* strips[3] = {Picture11, Picture8, Picture5};
+  for (platform::ImageBox* s : strips) s->MouseMove = [this](int, int, float, float) { HideToolbarButtons(); };
   Picture11->MouseDown = [this](int b, int s, float x, float y) { Picture11_MouseDown(b, s, x, y); };
   Picture8->raise();
   Picture5->raise();
-
-  // Etched lines between the groups 1-4, 5-8, 9 10 11 15 and 12-14.
-  for (int x : {112, 224, 338}) {
-    auto* line = new platform::ImageBox(Picture11);
+  for (platform::ImageBox* line : lines) {
     line->SetPicture(separator());
-    line->setGeometry(x, 6, 2, 28);
     // Only drawn: a press on it is the strip's (its right press pops the main menu).
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 
   for (const ButtonSpec& b : kButtons) {
-    platform::ImageBox* strip = *strips[b.strip];
+    platform::ImageBox* strip = strips[b.strip];
     const auto i = static_cast<int16_t>(b.index);
     const auto idx = static_cast<size_t>(b.index);
     const QImage art = Skin::ToolbarIcon(b.index);
@@ -165,7 +162,7 @@ void Form1::createToolbarControls() {
 
     auto* button = new RaisedButton(strip);
     button->setObjectName(QStringLiteral("Cmd2(%1)").arg(b.index));
-    button->setGeometry(b.x - kStripX[b.strip], kButtonTop, kButtonSide, kButtonSide);
+    button->setGeometry(b.x - strip->x(), kButtonTop, kButtonSide, kButtonSide);
     QPalette pal = button->palette();
     pal.setColor(QPalette::Button, QColor(192, 192, 192));
     pal.setColor(QPalette::Window, QColor(192, 192, 192));
@@ -191,21 +188,18 @@ void Form1::createToolbarControls() {
     button->hide();
     Cmd2[idx] = button;
   }
-  // The spare icon outside the strip.
-  ImgPic[0] = new platform::ImageBox(Picture11);
-  ImgPic[0]->setObjectName(QStringLiteral("ImgPic(0)"));
+  platform::buildControls(this, {
+      // The spare icon outside the strip.
+      {Kind::ImageBox, "ImgPic(0)", "Picture11", {-600, kButtonTop * 15, 300, 300}, {}, {}, ImgPic[0]},
+      // Stores of the right-click mode pictures.
+      {Kind::ImageBox, "Image5", {}, {}, {}, {}, Image5, platform::Hidden},
+      {Kind::ImageBox, "Image6", {}, {}, {}, {}, Image6, platform::Hidden},
+      {Kind::ImageBox, "Image11", {}, {}, {}, {}, Image11, platform::Hidden},
+  });
   ImgPic[0]->SetPicture(Skin::ToolbarIcon(13));
-  ImgPic[0]->setGeometry(-40, kButtonTop, 20, 20);
-
-  platform::ImageBox** modes[3] = {&Image5, &Image6, &Image11};
-  const char* modeNames[3] = {"Image5", "Image6", "Image11"};
-  for (int m = 0; m < 3; ++m) {
-    auto* store = new platform::ImageBox(this);
-    store->setObjectName(QString::fromLatin1(modeNames[m]));
-    store->SetPicture(Skin::RightClickModeIcon(m));
-    store->hide();
-    *modes[m] = store;
-  }
+  Image5->SetPicture(Skin::RightClickModeIcon(0));
+  Image6->SetPicture(Skin::RightClickModeIcon(1));
+  Image11->SetPicture(Skin::RightClickModeIcon(2));
 
   // The other pieces over which the pointer lowers a raised button.
   const auto lower = [this](int, int, float, float) { HideToolbarButtons(); };

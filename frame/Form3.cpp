@@ -6,6 +6,7 @@
 #include "frame/FrmInst.h"
 #include "frame/Modwindow.h"
 #include "frame/Skin.h"
+#include "platform/ControlTable.h"
 #include "platform/MidiOut.h"
 #include "platform/Prompts.h"
 #include "platform/SettingKeys.h"
@@ -22,8 +23,6 @@
 #include <cmath>
 
 namespace {
-
-int px(int twips) { return twips / 15; }
 
 // Height of a tab in pixels; with the pane's edge the pages start 240 twips below the tab control's top.
 const int TabRowHeight = 16;
@@ -79,8 +78,9 @@ QStringList Form3::ChordTypeList() {
 }
 
 Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+  setObjectName(QStringLiteral("Form3"));
   setWindowTitle(QStringLiteral("Setup"));
-  resize(px(7500), px(DesignHeight));
+  resize(platform::twipsToPixels(DesignWidth), platform::twipsToPixels(DesignHeight));
   setCursor(Qt::SizeAllCursor);
   QFont f = font();
   f.setPointSizeF(7.5);
@@ -90,43 +90,31 @@ Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   pal.setColor(QPalette::Window, Qt::white);
   setPalette(pal);
 
-  Image1 = new platform::ImageBox(this);
-  Image1->setGeometry(0, 0, px(7500), px(2040));
-  Image1->setToolTip(QStringLiteral("Move"));
+  using platform::Kind;
+  // Places below the tabs are the designer's, measured from the tab control's top, less its tab row.
+  const int tabRow = 240;
+  platform::buildControls(this, {
+      {Kind::ImageBox, "Image1", {}, {0, 0, DesignWidth, DesignHeight}, {}, "Move", Image1},
+      {Kind::ImageBox, "imgTitleClose", {}, {105, 150, 195, 195}, {}, "Close", imgTitleClose},
+      {Kind::ImageBox, "Image3", {}, {}, {}, {}, Image3, platform::Hidden},
+      {Kind::Tabs, "SSTab1", {}, {405, 240, 6900, 1620}, {}, {}, SSTab1},
+      {Kind::Page, "SSTab1Page0", "SSTab1", {}, "Channels, Instruments"},
+      {Kind::Page, "SSTab1Page1", "SSTab1", {}, "Polyphonics"},
+      {Kind::Page, "SSTab1Page2", "SSTab1", {}, "Setup"},
+      // Tab 0: channel buttons, hide boxes and the instrument labels of both groups.
+      {Kind::Group, "Frame(0)", "SSTab1Page0", {165, 255 - tabRow, 3300, 1275}, "Channels: Melody Group", {}, Frame[0]},
+      {Kind::Group, "Frame(1)", "SSTab1Page0", {3570, 255 - tabRow, 3180, 1275}, "Channels: Percussion Group", {}, Frame[1]},
+  });
   Image1->MouseDown = [this](int, int, float, float) { dragWindow(); };
-
-  imgTitleClose = new platform::ImageBox(this);
-  imgTitleClose->setGeometry(px(105), px(150), 13, 13);
   imgTitleClose->SetPicture(Skin::ToolWindowCloseGlyph());
-  imgTitleClose->setToolTip(QStringLiteral("Close"));
   imgTitleClose->setCursor(Qt::ArrowCursor);
   imgTitleClose->Click = [this] { imgTitleClose_Click(); };
-
-  Image3 = new platform::ImageBox(this);
   Image3->SetPicture(markerGlyph());
-  Image3->hide();
-
-  SSTab1 = new QTabWidget(this);
-  SSTab1->setObjectName(QStringLiteral("SSTab1"));
-  SSTab1->setGeometry(px(405), px(240), px(6900), px(1620));
   SSTab1->setCursor(Qt::ArrowCursor);
   // The designer's tab row is 240 twips high: a taller one would push the pages' lower edge,
   // the frames and the volume slider out of the pane.
   SSTab1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { height: %1px; }").arg(TabRowHeight));
-  auto* tab0 = new QWidget;
-  auto* tab1 = new QWidget;
-  auto* tab2 = new QWidget;
-  SSTab1->addTab(tab0, QStringLiteral("Channels, Instruments"));
-  SSTab1->addTab(tab1, QStringLiteral("Polyphonics"));
-  SSTab1->addTab(tab2, QStringLiteral("Setup"));
-  // Positions below are the designer's, measured from the tab control's top, less its tab row.
-  const int tabRow = 240;
 
-  // Tab 0: channel buttons, hide boxes and the instrument labels of both groups.
-  Frame[0] = new QGroupBox(QStringLiteral("Channels: Melody Group"), tab0);
-  Frame[0]->setGeometry(px(165), px(255 - tabRow), px(3300), px(1275));
-  Frame[1] = new QGroupBox(QStringLiteral("Channels: Percussion Group"), tab0);
-  Frame[1]->setGeometry(px(3570), px(255 - tabRow), px(3180), px(1275));
   static const int buttonX[13] = {195, 525, 855, 1185, 1515, 1845, 2175, 2505, 405, 405, 735, 1065, 1395};
   static const char* const captions[13] = {"1", "2", "3", "4", "5", "6", "7", "8", "1", "", "2", "3", "4"};
   static const char* const tips[13] = {"Channel 1", "Channel 2", "Channel 3", "Channel 4", "Channel 4",
@@ -136,155 +124,101 @@ Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   small.setPointSizeF(6.75);
   small.setBold(true);
   for (size_t i = 0; i < TrackSel.size(); ++i) {
-    QWidget* frame = i < 8 ? Frame[0] : Frame[1];
-    TrackSel[i] = new platform::OptionButton(frame);
-    TrackSel[i]->setObjectName(QStringLiteral("TrackSel%1").arg(i));
-    TrackSel[i]->setText(QString::fromLatin1(captions[i]));
+    const QString frame = i < 8 ? QStringLiteral("Frame(0)") : QStringLiteral("Frame(1)");
+    const unsigned unused = i == 9 ? unsigned{platform::Hidden} : 0u;
+    platform::buildControls(this, {
+        {Kind::OptionButton, QStringLiteral("TrackSel(%1)").arg(i), frame, {buttonX[i], 240, i == 5 ? 345 : 330, 300},
+         captions[i], tips[i], TrackSel[i], unused},
+        {Kind::CheckBox, QStringLiteral("TrackHide(%1)").arg(i), frame, {buttonX[i] + 15, 240 + 315, 330, 300}, {},
+         i != 1 ? "Hide this channel" : "", TrackHide[i], platform::Disabled | unused},
+    });
     TrackSel[i]->setFont(small);
-    TrackSel[i]->setToolTip(QString::fromLatin1(tips[i]));
     TrackSel[i]->setCursor(Qt::UpArrowCursor);
-    TrackSel[i]->setGeometry(px(buttonX[i]), px(240), px(i == 5 ? 345 : 330), px(300));
     buttonStyle(TrackSel[i], ChannelColors[i]);
     TrackSel[i]->installEventFilter(this);
     const auto idx = static_cast<int16_t>(i);
     if (i == 0) TrackSel[i]->SetValue(true);  // down at design, before it has a handler
     TrackSel[i]->Click = [this, idx] { TrackSel_Click(idx); };
-
-    TrackHide[i] = new platform::CheckBox(frame);
-    TrackHide[i]->setObjectName(QStringLiteral("TrackHide%1").arg(i));
-    TrackHide[i]->setGeometry(px(buttonX[i] + 15), px(240 + 315), px(330), px(300));
-    if (i != 1) TrackHide[i]->setToolTip(QStringLiteral("Hide this channel"));
     buttonStyle(TrackHide[i], platform::RGB(255, 255, 255));
-    TrackHide[i]->setEnabled(false);
     TrackHide[i]->Click = [this, idx] { TrackHide_Click(idx); };
-    if (i == 9) {
-      TrackSel[i]->hide();
-      TrackHide[i]->hide();
-    }
   }
-  LblInst1 = new platform::Label(Frame[0]);
-  LblInst1->setGeometry(px(150), px(900), px(2370), px(300));
-  LblInst2 = new platform::Label(Frame[1]);
-  LblInst2->setGeometry(px(165), px(900), px(2370), px(300));
-  Command2 = new platform::CommandButton(Frame[0]);
-  Command2->setGeometry(px(150 + 2370 + 60), px(900), px(435), px(300));
-  Command3 = new platform::CommandButton(Frame[1]);
-  Command3->setGeometry(px(165 + 2370 + 60), px(900), px(435), px(300));
+  platform::buildControls(this, {
+      {Kind::Label, "LblInst1", "Frame(0)", {150, 900, 2370, 300}, {}, {}, LblInst1},
+      {Kind::Label, "LblInst2", "Frame(1)", {165, 900, 2370, 300}, {}, {}, LblInst2},
+      {Kind::CommandButton, "Command2", "Frame(0)", {150 + 2370 + 60, 900, 435, 300}, "Inst", {}, Command2},
+      {Kind::CommandButton, "Command3", "Frame(1)", {165 + 2370 + 60, 900, 435, 300}, "Inst", {}, Command3},
+      // Tab 1: chord boxes, strum boxes and the chord type list.
+      {Kind::Panel, "ChordPanel", "SSTab1Page1", {90, 330 - tabRow, 6690, 1170}},
+      {Kind::Label, "ChannelCaption", "ChordPanel", {60, 60, 1400, 300}, "Channel >"},
+      {Kind::Label, "StrummingCaption", "ChordPanel", {60, 360, 1400, 300}, "Strumming >"},
+      {Kind::Label, "ChordCaption", "ChordPanel", {60, 750, 1400, 300}, "Channel Chord >"},
+  });
   for (platform::Label* l : {LblInst1, LblInst2}) blackGreen(l);
-  for (platform::CommandButton* b : {Command2, Command3}) b->SetCaption(QStringLiteral("Inst"));
   LblInst1->DblClick = [this] { LblInst1_DblClick(); };
   LblInst2->DblClick = [this] { LblInst2_DblClick(); };
   Command2->Click = [this] { Command2_Click(); };
   Command3->Click = [this] { Command3_Click(); };
-
-  // Tab 1: chord boxes, strum boxes and the chord type list.
-  auto* panel1 = new QWidget(tab1);
-  panel1->setGeometry(px(90), px(330 - tabRow), px(6690), px(1170));
-  const char* const chordLabels[3] = {"Channel >", "Strumming >", "Channel Chord >"};
-  const int chordLabelY[3] = {60, 360, 750};
-  for (int k = 0; k < 3; ++k) {
-    auto* l = new platform::Label(panel1);
-    l->SetCaption(QString::fromLatin1(chordLabels[k]));
-    l->setGeometry(px(60), px(chordLabelY[k]), px(1400), px(300));
-  }
   for (size_t k = 0; k < Ch.size(); ++k) {
+    const int left = 1500 + 375 * static_cast<int>(k);
+    const QString number = QString::number(k + 1);
+    platform::buildControls(this, {
+        {Kind::CheckBox, QStringLiteral("Ch(%1)").arg(k), "ChordPanel", {left, 60, 375, 270}, number, {}, Ch[k]},
+        {Kind::CheckBox, QStringLiteral("Chkstrum(%1)").arg(k), "ChordPanel", {left, 360, 375, 270}, number, {}, Chkstrum[k]},
+    });
+    for (platform::CheckBox* b : {Ch[k], Chkstrum[k]}) buttonStyle(b, ChannelColors[k]);
     const auto idx = static_cast<int16_t>(k);
-    Ch[k] = new platform::CheckBox(panel1);
-    Ch[k]->setObjectName(QStringLiteral("Ch%1").arg(k));
-    Chkstrum[k] = new platform::CheckBox(panel1);
-    Chkstrum[k]->setObjectName(QStringLiteral("Chkstrum%1").arg(k));
-    for (platform::CheckBox* b : {Ch[k], Chkstrum[k]}) {
-      b->setText(QString::number(k + 1));
-      buttonStyle(b, ChannelColors[k]);
-    }
-    Ch[k]->setGeometry(px(1500 + 375 * static_cast<int>(k)), px(60), px(375), px(270));
-    Chkstrum[k]->setGeometry(px(1500 + 375 * static_cast<int>(k)), px(360), px(375), px(270));
     Ch[k]->Click = [this, idx] { Ch_Click(idx); };
   }
-  Combo3 = new platform::ComboBox(panel1);
-  Combo3->setObjectName(QStringLiteral("Combo3"));
-  Combo3->setGeometry(px(1500), px(750), px(3405), px(315));
+  platform::buildControls(this, {
+      {Kind::ComboBox, "Combo3", "ChordPanel", {1500, 750, 3405, 315}, {}, {}, Combo3},
+      // Tab 2: device, staff height, tempo and channel volume.
+      {Kind::Panel, "SetupPanel", "SSTab1Page2", {75, 285 - tabRow, 6675, 1200}},
+      {Kind::Label, "DeviceCaption", "SetupPanel", {240, 90, 2000, 255}, "Midi Device"},
+      {Kind::ComboBox, "Combo2", "SetupPanel", {240, 360, 2535, 315}, {}, {}, Combo2},
+      {Kind::Label, "StaffCaption", "SetupPanel", {2900, 330, 1000, 255}, "Staff Height"},
+      {Kind::TextBox, "Text3", "SetupPanel", {3120, 600, 420, 300}, {}, {}, Text3},
+      {Kind::VScrollBar, "VScroll1", "SetupPanel", {3540, 600, 195, 300}, {}, {}, VScroll1},
+      {Kind::Label, "TempoCaption", "SetupPanel", {4000, 90, 1900, 255}, "Tempo     < Slow  |  Fast >"},
+      {Kind::Label, "TempoLabel", "SetupPanel", {6050, 90, 500, 255}, "100", "Tempo (playing speed)", TempoLabel},
+      {Kind::Panel, "TempoPanel", "SetupPanel", {4000, 360, 1665, 255}},
+      {Kind::Label, "Label12", "TempoPanel", {15, 105, 1590, 60}, {}, {}, Label12},
+      {Kind::Label, "LblTempoPtr", "TempoPanel", {}, {}, {}, LblTempoPtr},
+      {Kind::Label, "LblTempo", "TempoPanel", {0, 0, 1620, 900}, {}, "Note Volume", LblTempo},
+      {Kind::Label, "Label15", "SetupPanel", {4000, 690, 1500, 255}, "Channel Volume", {}, Label15},
+      {Kind::Label, "Label2", "SetupPanel", {5500, 690, 600, 255}, "127", {}, Label2},
+      {Kind::Panel, "VolumePanel", "SetupPanel", {4000, 930, 645, 270}},
+      {Kind::Label, "Label13", "VolumePanel", {15, 105, 555, 60}, {}, {}, Label13},
+      {Kind::Label, "lblVolumePtr", "VolumePanel", {}, {}, {}, lblVolumePtr},
+      {Kind::Label, "lblVolume", "VolumePanel", {-15, 0, 600, 915}, {}, "Note Volume", lblVolume},
+  });
   blackGreen(Combo3);
   Combo3->Click = [this] { Combo3_Click(); };
-
-  // Tab 2: device, staff height, tempo and channel volume.
-  auto* panel2 = new QWidget(tab2);
-  panel2->setGeometry(px(75), px(285 - tabRow), px(6675), px(1200));
-  auto* deviceLabel = new platform::Label(panel2);
-  deviceLabel->SetCaption(QStringLiteral("Midi Device"));
-  deviceLabel->setGeometry(px(240), px(90), px(2000), px(255));
-  Combo2 = new platform::ComboBox(panel2);
-  Combo2->setObjectName(QStringLiteral("Combo2"));
-  Combo2->setGeometry(px(240), px(360), px(2535), px(315));
   Combo2->setPlaceholderText(QStringLiteral("MIDI Mapper"));
   blackGreen(Combo2);
   Combo2->Click = [this] { Combo2_Click(); };
-
-  auto* staffLabel = new platform::Label(panel2);
-  staffLabel->SetCaption(QStringLiteral("Staff Height"));
-  staffLabel->setGeometry(px(2900), px(330), px(1000), px(255));
-  Text3 = new platform::TextBox(panel2);
-  Text3->setObjectName(QStringLiteral("Text3"));
-  Text3->setGeometry(px(3120), px(600), px(420), px(300));
   Text3->setMaxLength(5);
   blackGreen(Text3);
   Text3->Change = [this] { Text3_Change(); };
   Text3->LostFocus = [this] { Text3_LostFocus(); };
   // The up arrow raises the height: the bar runs from 16 at the top to 4 at the bottom.
-  VScroll1 = new platform::ScrollBar(Qt::Vertical, panel2);
-  VScroll1->setGeometry(px(3540), px(600), 13, px(300));
   VScroll1->SetMin(16);
   VScroll1->SetMax(4);
   VScroll1->SetValue(4);
   VScroll1->Change = [this] { VScroll1_Change(); };
-
-  auto* tempoCaption = new platform::Label(panel2);
-  tempoCaption->SetCaption(QStringLiteral("Tempo     < Slow  |  Fast >"));
-  tempoCaption->setGeometry(px(4000), px(90), px(1900), px(255));
-  TempoLabel = new platform::Label(panel2);
-  TempoLabel->setObjectName(QStringLiteral("TempoLabel"));
-  TempoLabel->setToolTip(QStringLiteral("Tempo (playing speed)"));
-  TempoLabel->setGeometry(px(6050), px(90), px(500), px(255));
-  TempoLabel->SetCaption(QStringLiteral("100"));
   // Every assignment sets the tempo, also one that repeats the caption shown.
   TempoLabel->changeOnEveryAssignment = true;
   TempoLabel->Change = [this] { TempoLabel_Change(); };
-  auto* tempoPanel = new QWidget(panel2);
-  tempoPanel->setGeometry(px(4000), px(360), px(1665), px(255));
-  Label12 = new platform::Label(tempoPanel);
-  Label12->setGeometry(px(15), px(105), px(1590), px(60));
-  Label12->setStyleSheet(QStringLiteral("background: #808080;"));
-  LblTempoPtr = new platform::Label(tempoPanel);
-  LblTempoPtr->setStyleSheet(QStringLiteral("background: #404040; border-radius: 3px;"));
-  LblTempo = new platform::Label(tempoPanel);
-  LblTempo->setGeometry(0, 0, px(1620), px(900));
-  LblTempo->setToolTip(QStringLiteral("Note Volume"));
-  LblTempo->setCursor(Qt::PointingHandCursor);
+  for (platform::Label* bar : {Label12, Label13}) bar->setStyleSheet(QStringLiteral("background: #808080;"));
+  for (platform::Label* thumb : {LblTempoPtr, lblVolumePtr})
+    thumb->setStyleSheet(QStringLiteral("background: #404040; border-radius: 3px;"));
+  for (platform::Label* press : {LblTempo, lblVolume}) press->setCursor(Qt::PointingHandCursor);
   LblTempo->MouseDown = [this](int b, int s, float x, float y) { LblTempo_MouseDown(b, s, x, y); };
   LblTempo->MouseMove = [this](int b, int s, float x, float y) { LblTempo_MouseMove(b, s, x, y); };
   LblTempo->MouseUp = [this](int b, int s, float x, float y) { LblTempo_MouseUp(b, s, x, y); };
-  placeTempoThumb();
-
-  Label15 = new platform::Label(panel2);
-  Label15->SetCaption(QStringLiteral("Channel Volume"));
-  Label15->setGeometry(px(4000), px(690), px(1500), px(255));
-  Label2 = new platform::Label(panel2);
-  Label2->SetCaption(QStringLiteral("127"));
-  Label2->setGeometry(px(5500), px(690), px(600), px(255));
-  auto* volumePanel = new QWidget(panel2);
-  volumePanel->setGeometry(px(4000), px(930), px(645), px(270));
-  Label13 = new platform::Label(volumePanel);
-  Label13->setGeometry(px(15), px(105), px(555), px(60));
-  Label13->setStyleSheet(QStringLiteral("background: #808080;"));
-  lblVolumePtr = new platform::Label(volumePanel);
-  lblVolumePtr->setStyleSheet(QStringLiteral("background: #404040; border-radius: 3px;"));
-  lblVolume = new platform::Label(volumePanel);
-  lblVolume->setGeometry(-1, 0, px(600), px(915));
-  lblVolume->setToolTip(QStringLiteral("Note Volume"));
-  lblVolume->setCursor(Qt::PointingHandCursor);
   lblVolume->MouseDown = [this](int b, int s, float x, float y) { lblVolume_MouseDown(b, s, x, y); };
   lblVolume->MouseMove = [this](int b, int s, float x, float y) { lblVolume_MouseMove(b, s, x, y); };
   lblVolume->MouseUp = [this](int b, int s, float x, float y) { lblVolume_MouseUp(b, s, x, y); };
+  placeTempoThumb();
   placeVolumeThumb();
 
   imgTitleClose->raise();
@@ -629,11 +563,11 @@ void Form3::VScroll1_Change() { Text3->SetText(QString::number(VScroll1->Value()
 void Form3::TempoLabel_Change() { Module1::Tempo = typedNumber(TempoLabel->Caption()); }
 
 void Form3::placeTempoThumb() {
-  LblTempoPtr->setGeometry(static_cast<int>(std::lround(TempoPtrLeft / 15)), px(22), px(105), px(210));
+  LblTempoPtr->setGeometry(platform::Twips{static_cast<int>(TempoPtrLeft), 22, 105, 210}.pixels());
 }
 
 void Form3::placeVolumeThumb() {
-  lblVolumePtr->setGeometry(static_cast<int>(std::lround(VolumePtrLeft / 15)), px(30), px(105), px(210));
+  lblVolumePtr->setGeometry(platform::Twips{static_cast<int>(VolumePtrLeft), 30, 105, 210}.pixels());
 }
 
 void Form3::LblTempo_MouseDown(int Button, int Shift, float X, float Y) {

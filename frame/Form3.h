@@ -65,6 +65,7 @@ class Form3 : public platform::Form, public platform::DefaultInstance<Form3> {
   QImage TrackHidePicture(int Index) const;
 
   // Channel colours (COLORREF) of the buttons, by track; the main window copies them.
+  static constexpr int DesignWidth = 7500;   // twips
   static constexpr int DesignHeight = 2040;  // twips
   static constexpr std::array<int32_t, 13> ChannelColors{0x000000FF, 0x00FF0000, 0x0000FF00, 0x00FF00FF, 0x00FFFF00,
                                                          0x000080FF, 0x0000FFFF, 0x00FFC0C0, 0x00C000C0, 0x00000000,

@@ -2,6 +2,7 @@
 
 #include "core/Module1.h"
 #include "frame/Modwindow.h"
+#include "platform/ControlTable.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 
@@ -36,9 +37,6 @@ const QHash<int, QString>& stringTable() {
   return table;
 }
 
-// Twips to pixels.
-int px(int twips) { return twips / 15; }
-
 void setupList(platform::ListBox* l) {
   // Two columns, filled top to bottom, scrolled sideways, as tall as placed.
   l->setFlow(QListView::TopToBottom);
@@ -57,27 +55,20 @@ QString LoadResString(int id) { return stringTable().value(id); }
 
 FrmInst::FrmInst() : platform::Form(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setWindowTitle(QStringLiteral("Instruments"));
-  setFixedSize(px(8790), px(4080));
-  LstInstruments = new platform::ListBox(this);
-  LstInstruments->setObjectName(QStringLiteral("LstInstruments"));
-  LstInstruments->setGeometry(px(45), px(45), px(4125), px(3450));
-  LstInstruments2 = new platform::ListBox(this);
-  LstInstruments2->setObjectName(QStringLiteral("LstInstruments2"));
-  LstInstruments2->setGeometry(px(4275), px(45), px(4410), px(3450));
+  setObjectName(QStringLiteral("FrmInst"));
+  setFixedSize(platform::twipsToPixels(8790), platform::twipsToPixels(4080));
+  using platform::Kind;
+  platform::buildControls(this, {
+      {Kind::ListBox, "LstInstruments", {}, {45, 45, 4125, 3450}, {}, {}, LstInstruments},
+      {Kind::ListBox, "LstInstruments2", {}, {4275, 45, 4410, 3450}, {}, {}, LstInstruments2},
+      {Kind::Label, "Label1(0)", {}, {90, 3525, 3000, 255}, "Melody Instruments", {}, Label1[0]},
+      {Kind::Label, "Label1(1)", {}, {4350, 3525, 3000, 255}, "Percussion Instruments", {}, Label1[1]},
+      // 30 twips short of the designer's 375, which would reach the window's lower edge.
+      {Kind::CommandButton, "CmdCancel", {}, {6180, 3705, 1035, 345}, "&Cancel", {}, CmdCancel},
+      {Kind::CommandButton, "CmdOk", {}, {7260, 3705, 1035, 345}, "&Ok", {}, CmdOk},
+  });
   setupList(LstInstruments);
   setupList(LstInstruments2);
-  Label1[0] = new platform::Label(this);
-  Label1[0]->SetCaption(QStringLiteral("Melody Instruments"));
-  Label1[0]->setGeometry(px(90), px(3525), px(3000), px(255));
-  Label1[1] = new platform::Label(this);
-  Label1[1]->SetCaption(QStringLiteral("Percussion Instruments"));
-  Label1[1]->setGeometry(px(4350), px(3525), px(3000), px(255));
-  CmdCancel = new platform::CommandButton(this);
-  CmdCancel->SetCaption(QStringLiteral("&Cancel"));
-  CmdCancel->setGeometry(px(6180), px(3705), px(1035), px(375) - 2);
-  CmdOk = new platform::CommandButton(this);
-  CmdOk->SetCaption(QStringLiteral("&Ok"));
-  CmdOk->setGeometry(px(7260), px(3705), px(1035), px(375) - 2);
   // The access keys click the buttons as a mouse click would.
   // (a mouse click comes through Click; Qt's clicked signal only carries the keyboard's press).
   connect(CmdCancel, &QPushButton::clicked, this, [this] { CmdCancel_Click(); });

@@ -8,34 +8,26 @@
 #include "core/Module1.h"
 #include "frame/Skin.h"
 #include "platform/Clock.h"
+#include "platform/ControlTable.h"
 #include "platform/Shell.h"
 #include "platform/Windowing.h"
 
 namespace {
-constexpr int kWidth = 430;
-constexpr int kHeight = 290;
-// 3000 x 330 twips.
-constexpr int kButtonW = 200;
-constexpr int kButtonH = 22;
-constexpr int kButtonTop = 236;
-// The press moves a caption by 10 twips, the nearest whole pixel.
+// Window and link buttons in twips.
+constexpr int kWidth = 6450;
+constexpr int kHeight = 4350;
+constexpr int kButtonW = 3000;
+constexpr int kButtonH = 330;
+constexpr int kButtonTop = 3540;
+constexpr int kButtonLeft = (kWidth - 2 * kButtonW - 150) / 2;
+// The press moves a caption by 10 twips, the nearest whole pixel (the twips rule would cut it to none).
 const QPoint kPressOffset(1, 1);
 
-platform::ImageBox* image(QWidget* parent, const char* name, const QImage& img, QRect where) {
-  auto* b = new platform::ImageBox(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setScaledContents(true);
-  b->SetPicture(img);
-  b->setGeometry(where);
-  return b;
-}
+QSize pixels(int w, int h) { return {platform::twipsToPixels(w), platform::twipsToPixels(h)}; }
 
-platform::Label* caption(QWidget* parent, const QString& text, const QString& style, const QFont& font) {
-  auto* l = new platform::Label(parent);
-  l->SetCaption(text);
+void styleCaption(platform::Label* l, const QString& style, const QFont& font) {
   l->setFont(font);
   l->setStyleSheet(style);
-  return l;
 }
 }  // namespace
 
@@ -47,11 +39,18 @@ FrmReg::FrmReg()
                                   Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("FrmReg"));
   setWindowTitle(QStringLiteral("Program Support Options"));
-  setFixedSize(kWidth, kHeight);
+  setFixedSize(pixels(kWidth, kHeight));
 
-  image(this, "Image1", Skin::SupportBackground(size()), rect());
-  image(this, "Image2", Skin::OpenerIcon(QSize(32, 32)), QRect(12, 10, 32, 32));
-  image(this, "Image3", Skin::OpenerPicture(QSize(300, 64)), QRect(64, 8, 300, 64));
+  using platform::Kind;
+  platform::ImageBox *background = nullptr, *icon = nullptr, *title = nullptr;
+  platform::buildControls(this, {
+      {Kind::ImageBox, "Image1", {}, {0, 0, kWidth, kHeight}, {}, {}, background, platform::Stretched},
+      {Kind::ImageBox, "Image2", {}, {180, 150, 480, 480}, {}, {}, icon, platform::Stretched},
+      {Kind::ImageBox, "Image3", {}, {960, 120, 4500, 960}, {}, {}, title, platform::Stretched},
+  });
+  background->SetPicture(Skin::SupportBackground(size()));
+  icon->SetPicture(Skin::OpenerIcon(icon->size()));
+  title->SetPicture(Skin::OpenerPicture(title->size()));
 
   QFont feature(QStringLiteral("Tahoma"));
   feature.setPointSizeF(9);
@@ -59,40 +58,43 @@ FrmReg::FrmReg()
   const QString featureStyle = QStringLiteral("color: rgb(224, 255, 255); background: transparent;");
   const char* features[] = {"Music Composer", "Midi Synthesizer", "Wav Recorder", "MP3 Encoder", "Player", "Midi Keyboard"};
   for (int k = 0; k < 6; ++k) {
-    const int x = 40 + (k % 2) * 190;
-    const int y = 96 + (k / 2) * 34;
-    image(this, "Mark", Skin::SupportMark(QSize(12, 12)), QRect(x, y + 3, 12, 12));
-    platform::Label* l = caption(this, QString::fromLatin1(features[k]), featureStyle, feature);
-    l->move(x + 20, y);
+    const int x = 600 + (k % 2) * 2850;
+    const int y = 1440 + (k / 2) * 510;
+    platform::ImageBox* mark = nullptr;
+    platform::Label* l = nullptr;
+    platform::buildControls(this, {
+        {Kind::ImageBox, QStringLiteral("Mark(%1)").arg(k), {}, {x, y + 45, 180, 180}, {}, {}, mark, platform::Stretched},
+        {Kind::Label, QStringLiteral("Feature(%1)").arg(k), {}, {x + 300, y, 0, 0}, features[k], {}, l},
+    });
+    mark->SetPicture(Skin::SupportMark(QSize(12, 12)));
+    styleCaption(l, featureStyle, feature);
     l->adjustSize();
   }
 
-  const QImage up = Skin::SupportButton(QSize(kButtonW, kButtonH), false);
-  const QImage down = Skin::SupportButton(QSize(kButtonW, kButtonH), true);
-  picup = image(this, "picup", up, QRect(0, 0, kButtonW, kButtonH));
-  picup->hide();
-  picdown = image(this, "picdown", down, QRect(0, 0, kButtonW, kButtonH));
-  picdown->hide();
-
+  platform::buildControls(this, {
+      {Kind::ImageBox, "picup", {}, {0, 0, kButtonW, kButtonH}, {}, {}, picup, platform::Stretched | platform::Hidden},
+      {Kind::ImageBox, "picdown", {}, {0, 0, kButtonW, kButtonH}, {}, {}, picdown, platform::Stretched | platform::Hidden},
+      {Kind::ImageBox, "RedButton(3)", {}, {kButtonLeft, kButtonTop, kButtonW, kButtonH}, {}, {}, RedButton[3], platform::Stretched},
+      {Kind::Label, "Label28", {}, {kButtonLeft, kButtonTop, kButtonW, kButtonH}, "Support and Information",
+       QStringLiteral("Send mail to ") + SupportMail(), Label28},
+      {Kind::ImageBox, "RedButton(4)", {}, {kButtonLeft + kButtonW + 150, kButtonTop, kButtonW, kButtonH}, {}, {}, RedButton[4], platform::Stretched},
+      {Kind::Label, "Label19", {}, {kButtonLeft + kButtonW + 150, kButtonTop, kButtonW, kButtonH}, "brenix homepage", WebAddress(), Label19},
+      {Kind::Label, "Label3", {}, {kWidth - 1050, kHeight - 270, 0, 0}, "Rev: 121703", {}, Label3},
+  });
+  const QImage up = Skin::SupportButton(pixels(kButtonW, kButtonH), false);
+  picup->SetPicture(up);
+  picdown->SetPicture(Skin::SupportButton(pixels(kButtonW, kButtonH), true));
   QFont link(QStringLiteral("Times New Roman"));
   link.setPointSizeF(8.25);
   link.setBold(true);
   // &HFFFFC0 is red C0, green FF, blue FF.
   const QString linkStyle = QStringLiteral("color: rgb(192, 255, 255); background: transparent;");
-  const int left = (kWidth - 2 * kButtonW - 10) / 2;
-  for (int k : {3, 4}) {
-    const QRect where(left + (k - 3) * (kButtonW + 10), kButtonTop, kButtonW, kButtonH);
-    RedButton[static_cast<size_t>(k)] = image(this, k == 3 ? "RedButton(3)" : "RedButton(4)", up, where);
-    platform::Label* l = caption(this, k == 3 ? QStringLiteral("Support and Information") : QStringLiteral("brenix homepage"),
-                                 linkStyle, link);
-    l->setObjectName(k == 3 ? QStringLiteral("Label28") : QStringLiteral("Label19"));
+  for (int k : {3, 4}) RedButton[static_cast<size_t>(k)]->SetPicture(up);
+  for (platform::Label* l : {Label28, Label19}) {
+    styleCaption(l, linkStyle, link);
     l->setAlignment(Qt::AlignCenter);
-    l->setGeometry(where);
     l->setCursor(Qt::PointingHandCursor);
-    (k == 3 ? Label28 : Label19) = l;
   }
-  Label28->setToolTip(QStringLiteral("Send mail to ") + SupportMail());
-  Label19->setToolTip(WebAddress());
   Label28->MouseDown = [this](int b, int s, float x, float y) { Label28_MouseDown(b, s, x, y); };
   Label28->MouseUp = [this](int b, int s, float x, float y) { Label28_MouseUp(b, s, x, y); };
   Label28->Click = [this] { Label28_Click(); };
@@ -102,10 +104,7 @@ FrmReg::FrmReg()
 
   QFont small(QStringLiteral("Small Fonts"));
   small.setPointSizeF(6.75);
-  Label3 = caption(this, QStringLiteral("Rev: 121703"), QStringLiteral("color: rgb(0, 0, 128); background: transparent;"),
-                   small);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  Label3->move(kWidth - 70, kHeight - 18);
+  styleCaption(Label3, QStringLiteral("color: rgb(0, 0, 128); background: transparent;"), small);
   Label3->adjustSize();
 }
 

@@ -6,6 +6,7 @@
 #include "frame/Form3.h"
 #include "frame/FrmReg.h"
 #include "platform/Clock.h"
+#include "platform/ControlTable.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "recorder/Record.h"
@@ -29,19 +30,17 @@ void setChecked(QAction* a, bool on) {
 Frmmenu::Frmmenu() : platform::Form(nullptr, Qt::Tool) {
   setObjectName(QStringLiteral("Frmmenu"));
   setWindowTitle(QStringLiteral("menu"));
-  resize(1860 / 15, 1770 / 15);
+  resize(platform::twipsToPixels(1860), platform::twipsToPixels(1770));
 
   static const char* const captions[5] = {"File", "Edit", "Help", "Setup", "Poli/erase/mnu"};
   static void (Frmmenu::*const clicks[5])() = {&Frmmenu::Command1_Click, &Frmmenu::Command2_Click,
                                                &Frmmenu::Command3_Click, &Frmmenu::Command4_Click,
                                                &Frmmenu::Command5_Click};
-  for (int i = 0; i < 5; ++i) {
-    auto* b = new platform::CommandButton(this);
-    b->setObjectName(QStringLiteral("Command%1").arg(i + 1));
-    b->SetCaption(QString::fromLatin1(captions[i]));
+  for (size_t i = 0; i < Command.size(); ++i) {
+    platform::buildControls(this, {{platform::Kind::CommandButton, QStringLiteral("Command%1").arg(i + 1), {}, {},
+                                    captions[i], {}, Command[i]}});
     const auto click = clicks[i];
-    b->Click = [this, click] { (this->*click)(); };
-    Command[static_cast<size_t>(i)] = b;
+    Command[i]->Click = [this, click] { (this->*click)(); };
   }
 
   mnupopup2 = new QMenu(QStringLiteral("popup"), this);

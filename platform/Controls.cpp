@@ -534,7 +534,8 @@ void PictureBox::Cls() {
 }
 
 namespace {
-int px(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+// Drawing coordinates are pixels already; a fraction goes to the nearest one.
+int toPixel(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
 
 Qt::BrushStyle hatch(int16_t style) {
   switch (style) {
@@ -552,7 +553,7 @@ Qt::BrushStyle hatch(int16_t style) {
 
 void PictureBox::Line(float x1, float y1, float x2, float y2, int32_t color) {
   syncSize();
-  const int ax = px(x1), ay = px(y1), bx = px(x2), by = px(y2);
+  const int ax = toPixel(x1), ay = toPixel(y1), bx = toPixel(x2), by = toPixel(y2);
   const int w = std::max<int>(1, DrawWidth);
   if (w == 1) {
     // Bresenham, leaving out the end point.
@@ -585,7 +586,7 @@ void PictureBox::Line(float x1, float y1, float x2, float y2, int32_t color) {
 
 void PictureBox::Box(float x1, float y1, float x2, float y2, int32_t color, bool filled) {
   syncSize();
-  const QRect r = QRect(QPoint(px(x1), px(y1)), QPoint(px(x2), px(y2))).normalized();
+  const QRect r = QRect(QPoint(toPixel(x1), toPixel(y1)), QPoint(toPixel(x2), toPixel(y2))).normalized();
   if (filled) {
     QPainter p(&image_);
     p.fillRect(r, toQColor(color));
@@ -620,7 +621,7 @@ void PictureBox::Circle(float x, float y, float radius, int32_t color) {
 
 void PictureBox::PSet(float x, float y, int32_t color) {
   syncSize();
-  const int ix = px(x), iy = px(y);
+  const int ix = toPixel(x), iy = toPixel(y);
   if (ix >= 0 && iy >= 0 && ix < image_.width() && iy < image_.height()) image_.setPixel(ix, iy, toQColor(color).rgb());
   CurrentX = x;
   CurrentY = y;
@@ -629,7 +630,7 @@ void PictureBox::PSet(float x, float y, int32_t color) {
 
 int32_t PictureBox::Point(float x, float y) const {
   syncSize();
-  const int ix = px(x), iy = px(y);
+  const int ix = toPixel(x), iy = toPixel(y);
   if (ix < 0 || iy < 0 || ix >= image_.width() || iy >= image_.height()) return -1;
   return fromQColor(QColor(image_.pixel(ix, iy)));
 }
@@ -688,15 +689,6 @@ ImageBox::ImageBox(QWidget* parent) : QLabel(parent) {}
 void ImageBox::SetPicture(const QImage& img) {
   picture_ = img;
   setPixmap(QPixmap::fromImage(img));
-}
-
-ImageBox* NewImageBox(QWidget* parent, const QString& name, const QImage& picture) {
-  auto* b = new ImageBox(parent);
-  b->setObjectName(name);
-  b->setScaledContents(true);
-  b->SetPicture(picture);
-  b->resize(picture.size());
-  return b;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 // named after the events.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -288,6 +289,18 @@ class ImageBox : public QLabel, public MouseEvents {
 
  private:
   QImage picture_;
+};
+
+// A titled frame that takes the mouse (a press on it does not reach the window under it).
+class Frame : public QGroupBox, public MouseEvents {
+  Q_OBJECT
+ public:
+  explicit Frame(const QString& title, QWidget* parent = nullptr) : QGroupBox(title, parent) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { onPress(e); }
+  void mouseMoveEvent(QMouseEvent* e) override { onMove(e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { onRelease(this, e); }
 };
 
 // A named image box showing the picture at its own size.

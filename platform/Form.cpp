@@ -1,6 +1,7 @@
 #include "platform/Form.h"
 
 #include "platform/Clock.h"
+#include "platform/ControlTable.h"
 #include "platform/Windowing.h"
 
 #include <QCloseEvent>
@@ -91,9 +92,11 @@ void Form::setVisible(bool visible) {
   QWidget::setVisible(visible);
 }
 
-void Form::Move(int left, int top) { move(left / 15, top / 15); }
+void Form::Move(int left, int top) { move(twipsToPixels(left), twipsToPixels(top)); }
 
-void Form::Move(int left, int top, int w, int h) { setGeometry(left / 15, top / 15, w / 15, h / 15); }
+void Form::Move(int left, int top, int w, int h) {
+  setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(w), twipsToPixels(h));
+}
 
 bool Form::event(QEvent* e) {
   switch (e->type()) {

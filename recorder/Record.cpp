@@ -13,6 +13,7 @@
 #include "core/modGeneral.h"
 #include "frame/Modwindow.h"
 #include "frame/Skin.h"
+#include "platform/ControlTable.h"
 #include "platform/Prompts.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Mci.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-int px(int twips) { return twips / 15; }
 
 const QStringList kFormats = {
     QStringLiteral("44.100Hz, 8bit Mono, 43k/sec"),    QStringLiteral("44.100Hz, 8bit Stereo, 86k/sec"),
@@ -110,229 +110,97 @@ QString timeOfDay() { return QTime::currentTime().toString(QStringLiteral("h:mm:
 Record::Record() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("Record"));
   setWindowTitle(QStringLiteral("Sound Recorder"));
-  resize(px(DesignWidth), px(DesignHeight));
+  resize(platform::twipsToPixels(DesignWidth), platform::twipsToPixels(DesignHeight));
   QFont f(QStringLiteral("Arial"));
   f.setPointSizeF(8.25);
   setFont(f);
   setCursor(Qt::SizeAllCursor);
 
-  Image1 = new platform::ImageBox(this);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setGeometry(0, 0, width(), height());
-  Image1->setScaledContents(true);
-  Image1->SetPicture(background(size()));
-  Image1->setToolTip(QStringLiteral("Move"));
-  Image2 = new platform::ImageBox(this);
-  Image2->setObjectName(QStringLiteral("Image2"));
-  Image2->setGeometry(6, 4, 16, 16);
-  Image2->SetPicture(Skin::OpenerIcon(QSize(16, 16)));
-  imgTitleClose = new platform::ImageBox(this);
-  imgTitleClose->setObjectName(QStringLiteral("imgTitleClose"));
-  imgTitleClose->setGeometry(width() - 20, 6, 13, 13);
-  imgTitleClose->SetPicture(Skin::ToolWindowCloseGlyph());
-  imgTitleClose->setToolTip(QStringLiteral("Close"));
-  imgTitleClose->setCursor(Qt::ArrowCursor);
+  using platform::Kind;
+  const char* const Tab0 = "SSTab1Page0";
+  const char* const Tab1 = "SSTab1Page1";
+  platform::buildControls(this, {
+      {Kind::ImageBox, "Image1", {}, {0, 0, DesignWidth, DesignHeight}, {}, "Move", Image1, platform::Stretched},
+      {Kind::ImageBox, "Image2", {}, {90, 60, 240, 240}, {}, {}, Image2},
+      {Kind::ImageBox, "imgTitleClose", {}, {DesignWidth - 300, 90, 195, 195}, {}, "Close", imgTitleClose},
+      {Kind::Tabs, "SSTab1", {}, {90, 330, DesignWidth - 180, DesignHeight - 390}, {}, {}, SSTab1},
+      {Kind::Page, Tab0, "SSTab1", {}, "Record/Play"},
+      {Kind::Page, Tab1, "SSTab1", {}, "Preferences"},
 
-  SSTab1 = new QTabWidget(this);
-  SSTab1->setObjectName(QStringLiteral("SSTab1"));
-  SSTab1->setGeometry(6, 22, width() - 12, height() - 26);
-  SSTab1->setCursor(Qt::ArrowCursor);
-  auto* tab0 = new QWidget;
-  auto* tab1 = new QWidget;
-  SSTab1->addTab(tab0, QStringLiteral("Record/Play"));
-  SSTab1->addTab(tab1, QStringLiteral("Preferences"));
-
-  // ---- "Record/Play"
-  Frame4 = new RecordFrame(QStringLiteral("Recording Source:"), tab0);
-  Frame4->setObjectName(QStringLiteral("Frame4"));
-  Frame4->setGeometry(4, 4, 140, 88);
-  Optsourcesng = new platform::OptionButton(Frame4);
-  Optsourcesng->setObjectName(QStringLiteral("Optsourcesng"));
-  Optsourcesng->setText(QStringLiteral("Notes (SNG)"));
-  Optsourcesng->setToolTip(QStringLiteral("Record from SNG file or notes"));
-  Optsourcesng->setGeometry(8, 18, 124, 20);
-  Optsourcesng->SetValue(true);
-  Optsourcemid = new platform::OptionButton(Frame4);
-  Optsourcemid->setObjectName(QStringLiteral("Optsourcemid"));
-  Optsourcemid->setText(QStringLiteral("Files (MID)"));
-  Optsourcemid->setToolTip(QStringLiteral("Record from MID file"));
-  Optsourcemid->setGeometry(8, 40, 124, 20);
-  Optsourcekeyboard = new platform::OptionButton(Frame4);
-  Optsourcekeyboard->setObjectName(QStringLiteral("Optsourcekeyboard"));
-  Optsourcekeyboard->setText(QStringLiteral("Keyboard"));
-  Optsourcekeyboard->setToolTip(QStringLiteral("Record from MID file"));
-  Optsourcekeyboard->setGeometry(8, 62, 124, 20);
-  Optsourcekeyboard->setEnabled(false);
-
-  Frame2 = new RecordFrame(QStringLiteral("Recording Controls"), tab0);
-  Frame2->setObjectName(QStringLiteral("Frame2"));
-  Frame2->setGeometry(150, 4, 140, 88);
-  CmdrecordSNG = new platform::CommandButton(Frame2);
-  CmdrecordSNG->setObjectName(QStringLiteral("CmdrecordSNG"));
-  CmdrecordSNG->SetCaption(QStringLiteral("Start Recording"));
-  CmdrecordSNG->setToolTip(QStringLiteral("Start Recording WAV File"));
-  CmdrecordSNG->setGeometry(8, 18, 124, 30);
-  CmdStopRecording = new platform::CommandButton(Frame2);
-  CmdStopRecording->setObjectName(QStringLiteral("CmdStopRecording"));
-  CmdStopRecording->SetCaption(QStringLiteral("Stop Recording"));
-  CmdStopRecording->setToolTip(QStringLiteral("Stop Recording"));
-  CmdStopRecording->setGeometry(8, 18, 124, 30);
-  CmdStopRecording->hide();
-  Command20 = new platform::CommandButton(Frame2);
-  Command20->setObjectName(QStringLiteral("Command20"));
-  Command20->SetCaption(QStringLiteral("Encode File"));
-  Command20->setToolTip(QStringLiteral("Start Encoding from WAV file"));
-  Command20->setGeometry(8, 52, 124, 30);
-
-  Picture7 = new platform::PictureBox(tab0);
-  Picture7->setObjectName(QStringLiteral("Picture7"));
-  Picture7->setGeometry(296, 4, 150, 88);
-  Picture7->setMouseTracking(true);
-  Picture1 = new platform::PictureBox(Picture7);
-  Picture1->setObjectName(QStringLiteral("Picture1"));
-  Picture1->setGeometry(4, 4, 142, 34);
-  Picture1->setMouseTracking(true);
+      // "Record/Play"
+      {Kind::Frame, "Frame4", Tab0, {60, 60, 2100, 1320}, "Recording Source:", {}, Frame4},
+      {Kind::OptionButton, "Optsourcesng", "Frame4", {120, 270, 1860, 300}, "Notes (SNG)", "Record from SNG file or notes", Optsourcesng},
+      {Kind::OptionButton, "Optsourcemid", "Frame4", {120, 600, 1860, 300}, "Files (MID)", "Record from MID file", Optsourcemid},
+      {Kind::OptionButton, "Optsourcekeyboard", "Frame4", {120, 930, 1860, 300}, "Keyboard", "Record from MID file", Optsourcekeyboard, platform::Disabled},
+      {Kind::Frame, "Frame2", Tab0, {2250, 60, 2100, 1320}, "Recording Controls", {}, Frame2},
+      {Kind::CommandButton, "CmdrecordSNG", "Frame2", {120, 270, 1860, 450}, "Start Recording", "Start Recording WAV File", CmdrecordSNG},
+      {Kind::CommandButton, "CmdStopRecording", "Frame2", {120, 270, 1860, 450}, "Stop Recording", "Stop Recording", CmdStopRecording, platform::Hidden},
+      {Kind::CommandButton, "Command20", "Frame2", {120, 780, 1860, 450}, "Encode File", "Start Encoding from WAV file", Command20},
+      {Kind::PictureBox, "Picture7", Tab0, {4440, 60, 2250, 1320}, {}, {}, Picture7, platform::Tracking},
+      {Kind::PictureBox, "Picture1", "Picture7", {60, 60, 2130, 510}, {}, {}, Picture1, platform::Tracking},
+  });
   static const char* const tips[5] = {"Open File", "Play", "Pause", "Stop", "Save File As"};
   for (int i = 0; i < 5; ++i) {
-    auto* b = new platform::CommandButton(Picture1);
-    b->setObjectName(QStringLiteral("Cmd2(%1)").arg(i));
-    b->setGeometry(2 + i * 28, 4, px(390), px(390));
-    b->setIcon(QIcon(QPixmap::fromImage(transportPicture(i, 20, true))));
-    b->setIconSize(QSize(20, 20));
-    b->setToolTip(QString::fromLatin1(tips[i]));
-    b->hide();
-    Cmd2[static_cast<size_t>(i)] = b;
-    auto* im = new platform::ImageBox(Picture1);
-    im->setObjectName(QStringLiteral("ImgR(%1)").arg(i));
-    im->resize(16, 16);
-    im->SetPicture(transportPicture(i, 16, false));
-    im->setMouseTracking(true);
-    ImgR[static_cast<size_t>(i)] = im;
+    const auto k = static_cast<size_t>(i);
+    platform::buildControls(this, {
+        {Kind::CommandButton, QStringLiteral("Cmd2(%1)").arg(i), "Picture1", {30 + i * 420, 60, 390, 390}, {}, tips[i], Cmd2[k], platform::Hidden},
+        {Kind::ImageBox, QStringLiteral("ImgR(%1)").arg(i), "Picture1", {0, 0, 240, 240}, {}, {}, ImgR[k], platform::Tracking},
+    });
+    Cmd2[k]->setIcon(QIcon(QPixmap::fromImage(transportPicture(i, 20, true))));
+    Cmd2[k]->setIconSize(QSize(20, 20));
+    ImgR[k]->SetPicture(transportPicture(i, 16, false));
   }
   for (auto* b : Cmd2) b->raise();  // a shown button covers its icon
-  Picture5 = new platform::PictureBox(Picture7);
-  Picture5->setObjectName(QStringLiteral("Picture5"));
-  Picture5->setGeometry(4, 40, 142, 46);
-  lblTime = new platform::Label(Picture5);
-  lblTime->setObjectName(QStringLiteral("lblTime"));
-  lblTime->setToolTip(QStringLiteral("Time"));
-  lblTime->setGeometry(4, 0, 134, 15);
-  lblTime->SetCaption(QStringLiteral(":"));
-  lblmode = new platform::Label(Picture5);
-  lblmode->setObjectName(QStringLiteral("lblmode"));
-  lblmode->setGeometry(4, 15, 60, 15);
-  lblbitrate = new platform::Label(Picture5);
-  lblbitrate->setObjectName(QStringLiteral("lblbitrate"));
-  lblbitrate->setGeometry(4, 30, 30, 15);
-  auto* kbps = new platform::Label(Picture5);
-  kbps->SetCaption(QStringLiteral("kbps"));
-  kbps->setGeometry(36, 30, 30, 15);
-  lblKhz = new platform::Label(Picture5);
-  lblKhz->setObjectName(QStringLiteral("lblKhz"));
-  lblKhz->setGeometry(76, 30, 24, 15);
-  auto* khz = new platform::Label(Picture5);
-  khz->SetCaption(QStringLiteral("kHz"));
-  khz->setGeometry(102, 30, 30, 15);
+  platform::buildControls(this, {
+      {Kind::PictureBox, "Picture5", "Picture7", {60, 600, 2130, 690}, {}, {}, Picture5},
+      {Kind::Label, "lblTime", "Picture5", {60, 0, 2010, 225}, ":", "Time", lblTime},
+      {Kind::Label, "lblmode", "Picture5", {60, 225, 900, 225}, {}, {}, lblmode},
+      {Kind::Label, "lblbitrate", "Picture5", {60, 450, 450, 225}, {}, {}, lblbitrate},
+      {Kind::Label, "kbpsLabel", "Picture5", {540, 450, 450, 225}, "kbps"},
+      {Kind::Label, "lblKhz", "Picture5", {1140, 450, 360, 225}, {}, {}, lblKhz},
+      {Kind::Label, "kHzLabel", "Picture5", {1530, 450, 450, 225}, "kHz"},
+      {Kind::Frame, "Frame3", Tab0, {60, 1410, 6630, 1350}, {}, {}, Frame3, platform::Tracking},
+      {Kind::TextBox, "Text6", "Frame3", {90, 60, 6450, 300}, {}, {}, Text6},
+      {Kind::PictureBox, "P2", "Frame3", {90, 390, 6450, 270}, {}, "Progress Bar", P2, platform::Tracking},
+      {Kind::Label, "L2", "P2", {0, 0, 15, 270}, {}, {}, L2},
+      {Kind::Label, "Status", "P2", {0, 0, 6450, 270}, {}, "Progress Indicator", Status},
+      {Kind::Label, "Label8", "P2", {60, 0, 1500, 270}, {}, {}, Label8},
+      {Kind::Label, "Erbox", "Frame3", {90, 690, 6450, 630}, {}, {}, Erbox},
 
-  Frame3 = new RecordFrame(QString(), tab0);
-  Frame3->setObjectName(QStringLiteral("Frame3"));
-  Frame3->setGeometry(4, 94, 442, 90);
-  Frame3->setMouseTracking(true);
-  Text6 = new platform::TextBox(Frame3);
-  Text6->setObjectName(QStringLiteral("Text6"));
-  Text6->setGeometry(6, 4, 430, 20);
+      // "Preferences"
+      {Kind::CheckBox, "Check2", Tab1, {120, 120, 2250, 300}, "Auto-Encode to MP3", "Encode to MP3 automatically", Check2},
+      {Kind::CheckBox, "Check3", Tab1, {120, 480, 2250, 300}, "Delete WAV file", "Delete WAV file on completion of encoding", Check3},
+      {Kind::CheckBox, "Check4", Tab1, {120, 840, 2250, 300}, "Show Note position", "Show playing position", Check4},
+      {Kind::Label, "FormatLabel", Tab1, {2550, 90, 3000, 210}, "WAV Recording Format"},
+      {Kind::ComboBox, "cbxFormat", Tab1, {2550, 300, 3960, 330}, {}, "Select WAV recording format", cbxFormat},
+      {Kind::Label, "BitrateLabel", Tab1, {2550, 690, 3000, 210}, "MP3 Bitrate"},
+      {Kind::ComboBox, "Combo4", Tab1, {2550, 900, 1425, 330}, {}, "MP3 Bitrate selector", Combo4},
+      {Kind::Label, "QualityLabel", Tab1, {4125, 690, 3000, 210}, "MP3 Quality"},
+      {Kind::ComboBox, "Combo3", Tab1, {4125, 900, 1425, 330}, {}, "MP3 Quality Selector", Combo3},
+      {Kind::Group, "MixerFrame", Tab1, {120, 1440, 3150, 900}, "Adjust System  Recording Settings"},
+      {Kind::CommandButton, "Command1", "MixerFrame", {150, 330, 1800, 420}, "Volume Control", "Show system sound mixer", Command1},
+      {Kind::Group, "LogFrame", Tab1, {3390, 1440, 3150, 900}, "View Recording Log"},
+      {Kind::CommandButton, "CmdLog", "LogFrame", {150, 330, 1800, 420}, "Show Log", "Show Recording Log", CmdLog},
+
+      // hidden helpers
+      {Kind::TextArea, "Text2", {}, {}, {}, {}, Text2, platform::Hidden},
+      {Kind::PictureBox, "picMP3", {}, {}, {}, {}, picMP3, platform::Hidden},
+      {Kind::TextBox, "OutPutPath", {}, {}, "TEMP.MP3", {}, OutPutPath, platform::Hidden},
+      {Kind::TextBox, "InputPath", {}, {120, DesignHeight + 150, 3000, 300}, "TEMP.WAV", {}, InputPath},
+  });
+  Image1->SetPicture(background(size()));
+  Image2->SetPicture(Skin::OpenerIcon(QSize(16, 16)));
+  imgTitleClose->SetPicture(Skin::ToolWindowCloseGlyph());
+  imgTitleClose->setCursor(Qt::ArrowCursor);
+  SSTab1->setCursor(Qt::ArrowCursor);
+  Optsourcesng->SetValue(true);
   Text6->setCursor(Qt::IBeamCursor);
-  P2 = new platform::PictureBox(Frame3);
-  P2->setObjectName(QStringLiteral("P2"));
-  P2->setToolTip(QStringLiteral("Progress Bar"));
-  P2->setGeometry(6, 26, 430, 18);
-  P2->setMouseTracking(true);
-  L2 = new platform::Label(P2);
-  L2->setObjectName(QStringLiteral("L2"));
   L2->setAutoFillBackground(true);
   L2->setStyleSheet(QStringLiteral("background-color: #8080ff;"));
-  L2->setGeometry(0, 0, 1, 18);
-  Status = new platform::Label(P2);
-  Status->setObjectName(QStringLiteral("Status"));
-  Status->setToolTip(QStringLiteral("Progress Indicator"));
   Status->setAlignment(Qt::AlignCenter);
-  Status->setGeometry(0, 0, 430, 18);
-  Label8 = new platform::Label(P2);
-  Label8->setObjectName(QStringLiteral("Label8"));
-  Label8->setGeometry(4, 0, 100, 18);
-  Erbox = new platform::Label(Frame3);
-  Erbox->setObjectName(QStringLiteral("Erbox"));
   Erbox->setWordWrap(true);
-  Erbox->setGeometry(6, 46, 430, 42);
   Erbox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-  // ---- "Preferences"
-  Check2 = new platform::CheckBox(tab1);
-  Check2->setObjectName(QStringLiteral("Check2"));
-  Check2->setText(QStringLiteral("Auto-Encode to MP3"));
-  Check2->setToolTip(QStringLiteral("Encode to MP3 automatically"));
-  Check2->setGeometry(8, 8, 150, 20);
-  Check3 = new platform::CheckBox(tab1);
-  Check3->setObjectName(QStringLiteral("Check3"));
-  Check3->setText(QStringLiteral("Delete WAV file"));
-  Check3->setToolTip(QStringLiteral("Delete WAV file on completion of encoding"));
-  Check3->setGeometry(8, 32, 150, 20);
-  Check4 = new platform::CheckBox(tab1);
-  Check4->setObjectName(QStringLiteral("Check4"));
-  Check4->setText(QStringLiteral("Show Note position"));
-  Check4->setToolTip(QStringLiteral("Show playing position"));
-  Check4->setGeometry(8, 56, 150, 20);
   Check4->SetValue(1);
-  auto label = [tab1](const QString& text, int x, int y) {
-    auto* l = new platform::Label(tab1);
-    l->SetCaption(text);
-    l->setGeometry(x, y, 200, 14);
-  };
-  label(QStringLiteral("WAV Recording Format"), 170, 6);
-  cbxFormat = new platform::ComboBox(tab1);
-  cbxFormat->setObjectName(QStringLiteral("cbxFormat"));
-  cbxFormat->setToolTip(QStringLiteral("Select WAV recording format"));
-  cbxFormat->setGeometry(170, 20, 264, 22);
-  label(QStringLiteral("MP3 Bitrate"), 170, 46);
-  Combo4 = new platform::ComboBox(tab1);
-  Combo4->setObjectName(QStringLiteral("Combo4"));
-  Combo4->setToolTip(QStringLiteral("MP3 Bitrate selector"));
-  Combo4->setGeometry(170, 60, 95, 22);
-  label(QStringLiteral("MP3 Quality"), 275, 46);
-  Combo3 = new platform::ComboBox(tab1);
-  Combo3->setObjectName(QStringLiteral("Combo3"));
-  Combo3->setToolTip(QStringLiteral("MP3 Quality Selector"));
-  Combo3->setGeometry(275, 60, 95, 22);
-  auto* mixerFrame = new QGroupBox(QStringLiteral("Adjust System  Recording Settings"), tab1);
-  mixerFrame->setGeometry(8, 96, 210, 60);
-  Command1 = new platform::CommandButton(mixerFrame);
-  Command1->setObjectName(QStringLiteral("Command1"));
-  Command1->SetCaption(QStringLiteral("Volume Control"));
-  Command1->setToolTip(QStringLiteral("Show system sound mixer"));
-  Command1->setGeometry(10, 22, 120, 28);
-  auto* logFrame = new QGroupBox(QStringLiteral("View Recording Log"), tab1);
-  logFrame->setGeometry(226, 96, 210, 60);
-  CmdLog = new platform::CommandButton(logFrame);
-  CmdLog->setObjectName(QStringLiteral("CmdLog"));
-  CmdLog->SetCaption(QStringLiteral("Show Log"));
-  CmdLog->setToolTip(QStringLiteral("Show Recording Log"));
-  CmdLog->setGeometry(10, 22, 120, 28);
-
-  // ---- hidden helpers
-  Text2 = new QPlainTextEdit(this);
-  Text2->setObjectName(QStringLiteral("Text2"));
-  Text2->hide();
-  picMP3 = new platform::PictureBox(this);
-  picMP3->setObjectName(QStringLiteral("picMP3"));
-  picMP3->hide();
-  OutPutPath = new platform::TextBox(this);
-  OutPutPath->setObjectName(QStringLiteral("OutPutPath"));
-  OutPutPath->SetText(QStringLiteral("TEMP.MP3"));
-  OutPutPath->hide();
-  InputPath = new platform::TextBox(this);
-  InputPath->setObjectName(QStringLiteral("InputPath"));
-  InputPath->SetText(QStringLiteral("TEMP.WAV"));
-  InputPath->setGeometry(8, height() + 10, 200, 20);
 
   // Grips: placed by the skin, no handlers.
   Resizer = Modwindow::CreateToolWindowGrips(this);

@@ -1,7 +1,6 @@
 #pragma once
 // The sound recorder window: records the program's output, encodes MP3, plays files. The score's
 // player moves its progress bar and stops it at the end of a recorded play.
-#include <QGroupBox>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -15,16 +14,6 @@ class QPlainTextEdit;
 class QTabWidget;
 
 // A frame that takes mouse presses and moves (the recorder drags its window by them).
-class RecordFrame : public QGroupBox, public platform::MouseEvents {
- public:
-  explicit RecordFrame(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override { onPress(e); }
-  void mouseMoveEvent(QMouseEvent* e) override { onMove(e); }
-  void mouseReleaseEvent(QMouseEvent* e) override { onRelease(this, e); }
-};
-
 class Record : public platform::Form, public platform::DefaultInstance<Record>, public PlayProgress {
   Q_OBJECT
  public:
@@ -155,11 +144,11 @@ class Record : public platform::Form, public platform::DefaultInstance<Record>, 
   std::array<platform::ImageBox*, 8> Resizer{};
   QTabWidget* SSTab1 = nullptr;
 
-  RecordFrame* Frame4 = nullptr;
+  platform::Frame* Frame4 = nullptr;
   platform::OptionButton* Optsourcesng = nullptr;
   platform::OptionButton* Optsourcemid = nullptr;
   platform::OptionButton* Optsourcekeyboard = nullptr;
-  RecordFrame* Frame2 = nullptr;
+  platform::Frame* Frame2 = nullptr;
   platform::CommandButton* CmdrecordSNG = nullptr;
   platform::CommandButton* CmdStopRecording = nullptr;
   platform::CommandButton* Command20 = nullptr;
@@ -177,7 +166,7 @@ class Record : public platform::Form, public platform::DefaultInstance<Record>, 
   platform::Label* L2 = nullptr;       // progress bar inside P2
   platform::Label* Status = nullptr;   // status and percent label inside P2
   platform::Label* Label8 = nullptr;   // state text inside P2
-  RecordFrame* Frame3 = nullptr;
+  platform::Frame* Frame3 = nullptr;
   platform::Label* Erbox = nullptr;  // status line
 
   platform::CheckBox* Check2 = nullptr;  // "Auto-Encode to MP3"

@@ -2,21 +2,20 @@
 
 #include <QPlainTextEdit>
 
+#include "platform/ControlTable.h"
 #include "platform/Windowing.h"
 #include "recorder/Record.h"
 
 frmLog::frmLog() : platform::Form(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("frmLog"));
   setWindowTitle(QStringLiteral("Recording Log"));
-  setFixedSize(6885 / 15, 3825 / 15);
-  Text1 = new QPlainTextEdit(this);
-  Text1->setObjectName(QStringLiteral("Text1"));
+  setFixedSize(platform::twipsToPixels(DesignWidth), platform::twipsToPixels(DesignHeight));
+  platform::buildControls(this, {{platform::Kind::TextArea, "Text1", {}, {0, 0, DesignWidth, DesignHeight}, {}, {}, Text1}});
   QFont f(QStringLiteral("Tahoma"));
   f.setPointSize(9);
   Text1->setFont(f);
   Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Text1->setGeometry(0, 0, width(), height());
 }
 
 void frmLog::Form_Load() {

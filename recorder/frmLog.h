@@ -10,5 +10,7 @@ class frmLog : public platform::Form, public platform::DefaultInstance<frmLog> {
   frmLog();
   void Form_Load() override;
 
+  static constexpr int DesignWidth = 6885;   // twips
+  static constexpr int DesignHeight = 3825;  // twips
   QPlainTextEdit* Text1 = nullptr;
 };

@@ -1,0 +1,67 @@
+// Every control a window builds carries a name of its own in that window: the control table
+// finds a row's parent by it, and tests and the layout checks name controls by it.
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QTabBar>
+#include <QWidget>
+#include <functional>
+#include <map>
+
+#include "core/Form1.h"
+#include "core/openerF.h"
+#include "frame/Form3.h"
+#include "frame/FrmInst.h"
+#include "frame/FrmReg.h"
+#include "frame/Frmmenu.h"
+#include "recorder/Record.h"
+#include "recorder/frmLog.h"
+#include "tests/testing.h"
+
+namespace {
+
+// Qt's own parts of a composite control (scroll bars of a list, a combo box's popup, a tab
+// bar's arrows) are not ours to name.
+bool insideQtComposite(const QWidget* w, const QWidget* window) {
+  if (w->objectName().startsWith(QLatin1String("qt_"))) return true;
+  for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+    if (qobject_cast<const QAbstractScrollArea*>(p) || qobject_cast<const QComboBox*>(p) ||
+        qobject_cast<const QTabBar*>(p))
+      return true;
+  return false;
+}
+
+QString pathOf(const QWidget* w, const QWidget* window) {
+  QString path = QString::fromLatin1(w->metaObject()->className());
+  for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+    path = (p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName()) +
+           QLatin1Char('/') + path;
+  return path;
+}
+
+}  // namespace
+
+class ControlNamesTest : public StudioTest {};
+
+TEST_F(ControlNamesTest, EveryControlHasANameOfItsOwnInItsWindow) {
+  const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+      {"Form1", [] { return Form1::instance(); }},   {"Form3", [] { return Form3::instance(); }},
+      {"FrmInst", [] { return FrmInst::instance(); }}, {"FrmReg", [] { return FrmReg::instance(); }},
+      {"Frmmenu", [] { return Frmmenu::instance(); }}, {"Record", [] { return Record::instance(); }},
+      {"frmLog", [] { return frmLog::instance(); }},  {"openerF", [] { return openerF::instance(); }},
+  };
+  for (const auto& [title, load] : windows) {
+    SCOPED_TRACE(title);
+    QWidget* window = load();
+    ASSERT_NE(window, nullptr);
+    std::map<QString, QString> seen;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (insideQtComposite(w, window)) continue;
+      const QString path = pathOf(w, window);
+      EXPECT_FALSE(w->objectName().isEmpty()) << "unnamed: " << path.toStdString();
+      if (w->objectName().isEmpty()) continue;
+      const auto [it, added] = seen.emplace(w->objectName(), path);
+      EXPECT_TRUE(added) << w->objectName().toStdString() << " twice: " << it->second.toStdString() << " and "
+                         << path.toStdString();
+    }
+  }
+}
