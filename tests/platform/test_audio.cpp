@@ -53,6 +53,28 @@ std::vector<float> renderPieces(std::initializer_list<int> pieces) {
 
 uint32_t hit(int key) { return 0x7F0099u | static_cast<uint32_t>(key) << 8; }  // drum channel, full velocity
 
+// Reopens the built-in synthesizer and lays `notes` hits of the high woodblock on track 0, one
+// every other column at tempo 300, with nothing left of an earlier play.
+void layWoodblockHits(Form1* f1, Form3* f3, int notes) {
+  using namespace Module1;
+  midiOutClose(MidiOutHandle);
+  ASSERT_EQ(midiOutOpen(MidiOutHandle, 0), MMSYSERR_NOERROR);
+  Playing = 0;
+  StopRequest = 0;
+  LoopPlay = 0;
+  ShowPlayPosition = -1;
+  RecordingPlayback = 0;
+  f1->ClearNoteArrays();
+  VolumeArray.fill(127);
+  for (auto* h : f3->TrackHide) h->SetValue(0);
+  f3->Ch[0]->SetValue(0);
+  for (int c = 0; c < 2 * notes; c += 2) {
+    NoteArray.set(0, c, 60);
+    InstrumentArray.set(0, c, 128 + 76 - 35);
+  }
+  Tempo = 300;
+}
+
 class AudioTest : public StudioTest {
  protected:
   void SetUp() override {
@@ -160,23 +182,9 @@ TEST_F(AudioTest, SequencerColumnsLandOnTheirGridDespiteAStalledInterface) {
   Form3* f3 = Form3::instance();
   Form1* f1 = Form1::instance();
   for (int i = 0; i < 5; ++i) platform::DoEvents();
-  midiOutClose(MidiOutHandle);
-  ASSERT_EQ(midiOutOpen(MidiOutHandle, 0), MMSYSERR_NOERROR);
-  Playing = 0;
-  StopRequest = 0;
-  LoopPlay = 0;
-  ShowPlayPosition = -1;
-  RecordingPlayback = 0;
-  f1->ClearNoteArrays();
-  VolumeArray.fill(127);
-  for (auto* h : f3->TrackHide) h->SetValue(0);
-  f3->Ch[0]->SetValue(0);
   constexpr int kNotes = 40;
-  for (int c = 0; c < 2 * kNotes; c += 2) {
-    NoteArray.set(0, c, 60);
-    InstrumentArray.set(0, c, 128 + 76 - 35);  // the high woodblock
-  }
-  Tempo = 300;
+  layWoodblockHits(f1, f3, kNotes);
+  if (HasFatalFailure()) return;
   // Every ten columns a handler run while the play waits holds the thread for 20 ms.
   const double step = 0.138 * 100 / 300;
   const double start = platform::virtualclock::now();
@@ -459,22 +467,8 @@ TEST_F(StreamTest, AShortScoreArrivesWithEveryNoteAndTheStreamIdlesAndWakes) {
   for (const Output& out : kOutputs) {
     SCOPED_TRACE(out.name);
     if (!use(out)) continue;
-    midiOutClose(MidiOutHandle);
-    ASSERT_EQ(midiOutOpen(MidiOutHandle, 0), MMSYSERR_NOERROR);
-    Playing = 0;
-    StopRequest = 0;
-    LoopPlay = 0;
-    ShowPlayPosition = -1;
-    RecordingPlayback = 0;
-    f1->ClearNoteArrays();
-    VolumeArray.fill(127);
-    for (auto* h : f3->TrackHide) h->SetValue(0);
-    f3->Ch[0]->SetValue(0);
-    for (int c = 0; c < 2 * kNotes; c += 2) {
-      NoteArray.set(0, c, 60);
-      InstrumentArray.set(0, c, 128 + 76 - 35);  // the high woodblock
-    }
-    Tempo = 300;
+    layWoodblockHits(f1, f3, kNotes);
+    if (HasFatalFailure()) return;
     const uint64_t underrunsBefore = platform::audio::underruns();
     const size_t sinkBefore = server ? sink().frames() : 0;
     platform::audio::startCapture(20.0);

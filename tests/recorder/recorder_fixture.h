@@ -3,6 +3,8 @@
 // sends traced, and small WAV and MIDI files made on the spot.
 #include <QFile>
 #include <QStringList>
+#include <QTimer>
+#include <functional>
 #include <cmath>
 #include <sndfile.h>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "recorder/ModWave.h"
 #include "recorder/modLAME.h"
 #include "platform/Mci.h"
+#include "platform/Prompts.h"
 #include "recorder/Record.h"
 #include "recorder/modMultimedia.h"
 #include "tests/core/play_fixture.h"
@@ -46,6 +49,25 @@ class RecorderTest : public PlayTest {
            r->Picture7->isEnabled();
   }
   QString songs(const QString& name) const { return Module1::SongsFolder + QLatin1Char('/') + name; }
+  // The texts of the message boxes shown so far.
+  QStringList messages() const {
+    QStringList out;
+    for (const auto& p : prompts->log)
+      if (p.kind == platform::PromptRecord::Message) out << p.text;
+    return out;
+  }
+  // Runs fn once, from the encoding loop's pumping, as soon as an encoding runs.
+  void whileEncoding(std::function<void()> fn) {
+    auto* t = new QTimer(r);
+    t->setInterval(0);
+    QObject::connect(t, &QTimer::timeout, t, [this, t, fn] {
+      if (r->Command20->Caption() != QLatin1String("Stop Encoding")) return;
+      t->stop();
+      t->deleteLater();
+      fn();
+    });
+    t->start();
+  }
 
   // A WAV of a 441 Hz tone (16-bit PCM).
   static void writeTone(const QString& path, int rate, int channels, int frames, double amplitude = 0.5) {

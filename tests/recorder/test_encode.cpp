@@ -76,18 +76,6 @@ class EncodeTest : public RecorderTest {
     r->Text6->SetText(wav);
     r->Command20_Click();
   }
-  // Runs fn once, from the encoding loop's pumping, as soon as an encoding runs.
-  void whileEncoding(std::function<void()> fn) {
-    auto* t = new QTimer(r);
-    t->setInterval(0);
-    QObject::connect(t, &QTimer::timeout, t, [this, t, fn] {
-      if (r->Command20->Caption() != QLatin1String("Stop Encoding")) return;
-      t->stop();
-      t->deleteLater();
-      fn();
-    });
-    t->start();
-  }
 };
 
 // The real thing: the built-in synthesizer plays the score in real time, the capture records our

@@ -32,27 +32,7 @@ long wavFrames(const QString& path) {
 
 }  // namespace
 
-class FaultTest : public RecorderTest {
- protected:
-  QStringList messages() const {
-    QStringList out;
-    for (const auto& p : prompts->log)
-      if (p.kind == platform::PromptRecord::Message) out << p.text;
-    return out;
-  }
-  // Runs fn once, from the encoding loop's pumping, as soon as an encoding runs.
-  void whileEncoding(std::function<void()> fn) {
-    auto* t = new QTimer(r);
-    t->setInterval(0);
-    QObject::connect(t, &QTimer::timeout, t, [this, t, fn] {
-      if (r->Command20->Caption() != QLatin1String("Stop Encoding")) return;
-      t->stop();
-      t->deleteLater();
-      fn();
-    });
-    t->start();
-  }
-};
+using FaultTest = RecorderTest;
 
 // The destination cannot take the recording: the old file stays whole, the take stays with the
 // device, the user is told the file and the reason, and "Save File As" saves the same take.

@@ -225,13 +225,7 @@ TEST_F(PlayerTest, EmptyAndMissingMediaShowNoProgress) {
   EXPECT_EQ(log.last(), QStringLiteral("Error: Can't play this file. Try another file."));
   EXPECT_EQ(r->PlayerStopped, -1);
   // Only a file refused for its size gets a message box, which names it and says why.
-  auto boxes = [&] {
-    QStringList out;
-    for (const auto& p : prompts->log)
-      if (p.kind == platform::PromptRecord::Message) out << p.text;
-    return out;
-  };
-  EXPECT_TRUE(boxes().isEmpty());
+  EXPECT_TRUE(messages().isEmpty());
   const QString big = tempPath(QStringLiteral("big.mid"));
   {
     QFile f(big);
@@ -241,9 +235,9 @@ TEST_F(PlayerTest, EmptyAndMissingMediaShowNoProgress) {
   }
   r->Text6->SetText(big);
   r->Cmd2_Click(1);
-  ASSERT_EQ(boxes().size(), 1);
-  EXPECT_TRUE(boxes()[0].contains(big));
-  EXPECT_TRUE(boxes()[0].contains(QStringLiteral("larger than 16 MB")));
+  ASSERT_EQ(messages().size(), 1);
+  EXPECT_TRUE(messages()[0].contains(big));
+  EXPECT_TRUE(messages()[0].contains(QStringLiteral("larger than 16 MB")));
   EXPECT_EQ(r->PlayerStopped, -1);
 }
 
