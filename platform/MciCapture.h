@@ -1,0 +1,17 @@
+#pragma once
+// What the command parser asks of the "waveaudio" device's capture. Private to the media devices
+// (Mci*.cpp); the rest of the capture is in Mci.h (pumpCapture and the save's reason).
+#include <QString>
+#include <cstdint>
+
+namespace platform::mci::detail {
+
+struct Device;
+
+// Runs the capture timer while any device records, and stops it when none does.
+void updateCaptureTimer();
+// The "save" command: the capture as a WAV file at `path`; the reason of a failure is kept for
+// captureSaveError().
+uint32_t saveCapture(Device& d, const QString& path);
+
+}  // namespace platform::mci::detail
