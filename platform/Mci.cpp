@@ -5,7 +5,6 @@
 
 #include <QRegularExpression>
 #include <QStringList>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -16,7 +15,6 @@
 #include "platform/MciDevices.h"
 #include "platform/MciPlayer.h"
 #include "platform/MciTiming.h"
-#include "platform/ProgramFolder.h"
 
 namespace platform {
 using namespace mci::detail;
@@ -305,50 +303,15 @@ uint32_t run(const QString& command, QString& reply) {
     return MCI_OK;
   }
   if (d->capture) {
-    if (verb == QLatin1String("record")) {
-      if (d->recording) return MCI_OK;
-      for (auto& [k, o] : devices())
-        if (o->capture && o->recording) return MCIERR_DEVICE_NOT_READY;  // one capture tap
-      if (!d->spool) {
-        // In the program's data folder, beside the recordings, rather than a temporary folder
-        // that may be a small memory disk; a recording of an hour spools 1.3 GB.
-        d->spool = std::make_unique<QTemporaryFile>(programFolder() + QStringLiteral("/.recording-XXXXXX"));
-        if (!d->spool->open()) d->spool = std::make_unique<QTemporaryFile>();
-        if (!d->spool->isOpen() && !d->spool->open()) {
-          d->spool.reset();
-          return MCIERR_FILE_WRITE;
-        }
-      }
-      d->spoolError.clear();
-      audio::start();
-      audio::startCapture(30.0);
-      d->recording = true;
-      updateCaptureTimer();
-      return MCI_OK;
-    }
-    if (verb == QLatin1String("stop")) {
-      if (d->recording) {
-        audio::stopCapture();
-        mci::pumpCapture();
-        d->recording = false;
-        updateCaptureTimer();
-      }
-      return MCI_OK;
-    }
-    if (verb == QLatin1String("pause")) return d->recording ? run(QStringLiteral("stop ") + w[0], reply) : MCI_OK;
+    if (verb == QLatin1String("record")) return startRecording(*d);
+    if (verb == QLatin1String("stop") || verb == QLatin1String("pause")) return stopRecording(*d);
     if (verb == QLatin1String("save")) {
       // The path is the rest of the command, blanks included.
       static const QRegularExpression head(QStringLiteral("^\\s*\\S+\\s+\\S+\\s*"));
       const QString path = unquote(cmd.mid(head.match(cmd).capturedLength()));
       return saveCapture(*d, path);
     }
-    if (verb == QLatin1String("delete")) {
-      if (d->recording) return MCIERR_DEVICE_NOT_READY;
-      if (d->spool) d->spool->resize(0);
-      d->spoolFrames = 0;
-      d->spoolError.clear();
-      return MCI_OK;
-    }
+    if (verb == QLatin1String("delete")) return deleteRecording(*d);
     return MCIERR_UNSUPPORTED_FUNCTION;
   }
   PlayerSource& p = *d->player;

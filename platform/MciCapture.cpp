@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include "platform/Mci.h"
 #include "platform/MciDevices.h"
 #include "platform/MciTiming.h"
+#include "platform/ProgramFolder.h"
 
 namespace platform {
 using namespace mci::detail;
@@ -129,6 +131,46 @@ void updateCaptureTimer() {
     if (any && !t->isActive()) t->start();
     if (!any && t->isActive()) t->stop();
   }
+}
+
+uint32_t startRecording(Device& d) {
+  if (d.recording) return MCI_OK;
+  for (auto& [k, o] : devices())
+    if (o->capture && o->recording) return MCIERR_DEVICE_NOT_READY;  // one capture tap
+  if (!d.spool) {
+    // In the program's data folder, beside the recordings, rather than a temporary folder
+    // that may be a small memory disk; a recording of an hour spools 1.3 GB.
+    d.spool = std::make_unique<QTemporaryFile>(programFolder() + QStringLiteral("/.recording-XXXXXX"));
+    if (!d.spool->open()) d.spool = std::make_unique<QTemporaryFile>();
+    if (!d.spool->isOpen() && !d.spool->open()) {
+      d.spool.reset();
+      return MCIERR_FILE_WRITE;
+    }
+  }
+  d.spoolError.clear();
+  audio::start();
+  audio::startCapture(30.0);
+  d.recording = true;
+  updateCaptureTimer();
+  return MCI_OK;
+}
+
+uint32_t stopRecording(Device& d) {
+  if (d.recording) {
+    audio::stopCapture();
+    mci::pumpCapture();
+    d.recording = false;
+    updateCaptureTimer();
+  }
+  return MCI_OK;
+}
+
+uint32_t deleteRecording(Device& d) {
+  if (d.recording) return MCIERR_DEVICE_NOT_READY;
+  if (d.spool) d.spool->resize(0);
+  d.spoolFrames = 0;
+  d.spoolError.clear();
+  return MCI_OK;
 }
 
 // Saves through a temporary file beside the target, renamed over it once complete: a failed

@@ -8,6 +8,10 @@ namespace platform::mci::detail {
 
 struct Device;
 
+// The "record", "stop" ("pause" stops too) and "delete" commands of a capture.
+uint32_t startRecording(Device& d);
+uint32_t stopRecording(Device& d);
+uint32_t deleteRecording(Device& d);
 // Runs the capture timer while any device records, and stops it when none does.
 void updateCaptureTimer();
 // The "save" command: the capture as a WAV file at `path`; the reason of a failure is kept for
