@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <samplerate.h>
 #include <sndfile.h>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "platform/Audio.h"
 #include "platform/Mci.h"
 #include "platform/MciDevices.h"
+#include "platform/MciResampler.h"
 #include "platform/MciTiming.h"
 #include "platform/ProgramFolder.h"
 
@@ -47,49 +47,20 @@ bool writeCapture(Device& d, SNDFILE* out) {
   if (n == 0 || !d.spool) return true;
   QFile& in = *d.spool;
   if (!in.seek(0)) return false;
-  const double ratio = static_cast<double>(d.rate) / kRate;
-  SRC_STATE* src = nullptr;
-  if (d.rate != static_cast<uint32_t>(kRate)) {
-    int err = 0;
-    src = src_new(SRC_SINC_MEDIUM_QUALITY, 2, &err);
-    if (!src) return false;
-  }
   constexpr size_t kBlock = 8192;
-  std::vector<float> block(kBlock * 2), res(static_cast<size_t>(kBlock * ratio + 64) * 2), frames;
-  bool ok = true;
+  Resampler rs(kRate, static_cast<int>(d.rate), kBlock);
+  if (!rs.ready()) return false;
+  std::vector<float> frames;
   uint64_t read = 0;
-  size_t fill = 0;
   for (;;) {
-    const auto take = static_cast<size_t>(std::min<uint64_t>(kBlock - fill, n - read));
+    const auto take = static_cast<size_t>(std::min<uint64_t>(rs.room(), n - read));
     const auto bytes = static_cast<qint64>(take * 2 * sizeof(float));
-    if (take > 0 && in.read(reinterpret_cast<char*>(block.data() + fill * 2), bytes) != bytes) {
-      ok = false;
-      break;
-    }
+    if (take > 0 && in.read(reinterpret_cast<char*>(rs.input()), bytes) != bytes) return false;
     read += take;
-    fill += take;
-    const float* stereo = block.data();
-    size_t count = fill;
-    if (src) {
-      SRC_DATA data{};
-      data.data_in = block.data();
-      data.input_frames = static_cast<long>(fill);
-      data.data_out = res.data();
-      data.output_frames = static_cast<long>(res.size() / 2);
-      data.src_ratio = ratio;
-      data.end_of_input = read == n ? 1 : 0;
-      if (src_process(src, &data) != 0) {
-        ok = false;
-        break;
-      }
-      const auto used = static_cast<size_t>(data.input_frames_used);
-      stereo = res.data();
-      count = static_cast<size_t>(data.output_frames_gen);
-      std::memmove(block.data(), block.data() + used * 2, (fill - used) * 2 * sizeof(float));
-      fill -= used;
-    } else {
-      fill = 0;
-    }
+    rs.added(take);
+    const float* stereo = nullptr;
+    size_t count = 0;
+    if (!rs.convert(read == n, stereo, count)) return false;
     frames.clear();
     for (size_t i = 0; i < count; ++i) {
       const float l = stereo[2 * i], r = stereo[2 * i + 1];
@@ -97,14 +68,9 @@ bool writeCapture(Device& d, SNDFILE* out) {
       else frames.insert(frames.end(), {l, r});
     }
     const auto outFrames = static_cast<sf_count_t>(frames.size() / d.channels);
-    if (outFrames > 0 && sf_writef_float(out, frames.data(), outFrames) != outFrames) {
-      ok = false;
-      break;
-    }
-    if (read == n && (!src || count == 0)) break;
+    if (outFrames > 0 && sf_writef_float(out, frames.data(), outFrames) != outFrames) return false;
+    if (read == n && count == 0) return true;
   }
-  if (src) src_delete(src);
-  return ok;
 }
 
 QString& saveError() {

@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
-#include <samplerate.h>
 #include <vector>
 
 #include "platform/Mci.h"
+#include "platform/MciResampler.h"
 #include "platform/MciTiming.h"
 
 namespace platform::mci {
@@ -63,49 +62,25 @@ void PlayerSource::stopWorker() {
 }
 
 void PlayerSource::decode(uint64_t from, uint64_t to) {
-  const int rate = decoder_->rate();
-  const double ratio = static_cast<double>(kRate) / rate;
-  SRC_STATE* src = nullptr;
-  if (rate != kRate) {
-    int err = 0;
-    src = src_new(SRC_SINC_MEDIUM_QUALITY, 2, &err);
-  }
-  std::vector<float> in(kDecodeChunk * 2), out(static_cast<size_t>(static_cast<double>(kDecodeChunk) * ratio + 64) * 2);
+  Resampler rs(decoder_->rate(), kRate, kDecodeChunk);
   uint64_t produced = from;
-  bool ok = decoder_->seek(static_cast<uint64_t>(static_cast<double>(from) / ratio)) && (rate == kRate || src);
+  bool ok = decoder_->seek(static_cast<uint64_t>(static_cast<double>(from) / rs.ratio())) && rs.ready();
   bool atEnd = !ok;
-  size_t inFill = 0;
   while (!stop_.load() && !atEnd && produced < to) {
-    if (ring_.capacity() - ring_.size() < out.size()) {
+    if (ring_.capacity() - ring_.size() < rs.maxOutput() * 2) {
       std::this_thread::sleep_for(std::chrono::milliseconds(3));
       continue;
     }
+    const size_t got = decoder_->read(rs.input(), rs.room());
+    rs.added(got);
+    const float* out = nullptr;
     size_t outFrames = 0;
-    if (!src) {
-      outFrames = decoder_->read(out.data(), kDecodeChunk);
-      atEnd = outFrames == 0;
-    } else {
-      const size_t got = decoder_->read(in.data() + inFill * 2, kDecodeChunk - inFill);
-      inFill += got;
-      SRC_DATA d{};
-      d.data_in = in.data();
-      d.input_frames = static_cast<long>(inFill);
-      d.data_out = out.data();
-      d.output_frames = static_cast<long>(out.size() / 2);
-      d.src_ratio = ratio;
-      d.end_of_input = got == 0 ? 1 : 0;
-      if (src_process(src, &d) != 0) break;
-      const auto used = static_cast<size_t>(d.input_frames_used);
-      std::memmove(in.data(), in.data() + used * 2, (inFill - used) * 2 * sizeof(float));
-      inFill -= used;
-      outFrames = static_cast<size_t>(d.output_frames_gen);
-      atEnd = got == 0 && outFrames == 0;
-    }
+    if (!rs.convert(got == 0, out, outFrames)) break;
+    atEnd = got == 0 && outFrames == 0;
     outFrames = static_cast<size_t>(std::min<uint64_t>(outFrames, to - produced));
-    ring_.pushMany(out.data(), outFrames * 2);
+    ring_.pushMany(out, outFrames * 2);
     produced += outFrames;
   }
-  if (src) src_delete(src);
   done_.store(true, std::memory_order_release);
 }
 
