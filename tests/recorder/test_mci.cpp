@@ -3,14 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <sys/resource.h>
 #include <sndfile.h>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Audio.h"
 #include "platform/Mci.h"
+#include "platform/MciResampler.h"
 #include "platform/Settings.h"
 #include "recorder/Record.h"
 #include "recorder/modMultimedia.h"
@@ -359,6 +363,46 @@ TEST_F(MciTest, PathsOfAnyCharactersOpen) {
     const QString cmd = QStringLiteral("open ") + platform::mci::quotePath(path) + QStringLiteral(" type MPEGVideo alias c2");
     EXPECT_EQ(mciSendString(cmd), 0u);
     EXPECT_EQ(mciSendString(QStringLiteral("close c2")), 0u);
+  }
+}
+
+// The one rate converter of the player and the capture's save, fed as they feed it: reads of
+// uneven sizes, then the end. Every frame comes out (nothing is held back at the end nor lost
+// between reads), the tone keeps its level, and at equal rates the frames pass through as they are.
+TEST(MciResampler, KeepsTheWholeSoundAtEveryRatio) {
+  const std::pair<int, int> rates[] = {{44100, 44100}, {22050, 44100}, {8000, 44100}, {48000, 44100},
+                                       {44100, 22050}, {44100, 48000}, {44100, 8000}};
+  for (const auto& [from, to] : rates) {
+    SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+    const size_t frames = static_cast<size_t>(from);  // one second
+    std::vector<float> in(frames * 2);
+    for (size_t i = 0; i < frames; ++i) in[2 * i] = in[2 * i + 1] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 441.0 * i / from));
+    platform::mci::detail::Resampler rs(from, to, 2048);
+    ASSERT_TRUE(rs.ready());
+    std::vector<float> out;
+    size_t fed = 0;
+    for (size_t round = 0;; ++round) {
+      const size_t take = std::min({rs.room(), frames - fed, round % 3 == 1 ? size_t{700} : rs.room()});
+      std::copy(in.begin() + static_cast<long>(fed * 2), in.begin() + static_cast<long>((fed + take) * 2), rs.input());
+      rs.added(take);
+      fed += take;
+      const float* got = nullptr;
+      size_t count = 0;
+      ASSERT_TRUE(rs.convert(fed == frames, got, count));
+      ASSERT_LE(count, rs.maxOutput());
+      out.insert(out.end(), got, got + count * 2);
+      if (fed == frames && count == 0) break;
+      ASSERT_LT(round, 10000u);
+    }
+    if (from == to) {
+      EXPECT_EQ(out, in);
+      continue;
+    }
+    const double want = static_cast<double>(frames) * to / from;
+    EXPECT_NEAR(static_cast<double>(out.size() / 2), want, 2.0);
+    float peak = 0;
+    for (size_t i = out.size() / 4; i < out.size() * 3 / 4; ++i) peak = std::max(peak, std::abs(out[i]));
+    EXPECT_NEAR(peak, 0.5f, 0.02f);
   }
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+// The readers behind the "MPEGVideo" device: each gives a file's sound as interleaved stereo
+// float frames at the file's own rate, from any position. Private to the media devices (Mci*.cpp).
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace platform::mci::detail {
+
+// A file none of the readers can play.
+constexpr uint32_t MCIERR_INVALID_FILE = 304;
+
+// The most frames one read gives.
+constexpr size_t kDecodeChunk = 2048;
+
+// Reads a file as interleaved stereo at its own rate, from a position in its own frames.
+class Decoder {
+ public:
+  virtual ~Decoder() = default;
+  virtual int rate() const = 0;
+  virtual uint64_t frames() const = 0;  // in its own rate
+  virtual bool seek(uint64_t frame) = 0;
+  // Fills up to `frames` stereo frames; 0 at the end or on a damaged file.
+  virtual size_t read(float* stereo, size_t frames) = 0;
+};
+
+// Opens `path` with the reader its first bytes or its name call for (a MIDI file plays through
+// the synthesizer with the chosen SoundFont). MCI_OK, or the error the "open" command returns.
+uint32_t openDecoder(const QString& path, std::unique_ptr<Decoder>& out);
+
+}  // namespace platform::mci::detail
