@@ -106,9 +106,13 @@ TEST_F(MciTest, CaptureWritesTheMixInTheChosenFormat) {
     std::vector<float> data(static_cast<size_t>(info.frames * info.channels));
     sf_readf_float(f, data.data(), info.frames);
     sf_close(f);
-    float peak = 0;
-    for (float v : data) peak = std::max(peak, std::abs(v));
-    EXPECT_NEAR(peak, 0.5f, 0.05f);  // the tone, neither lost nor clipped
+    // The tone's level, neither lost nor clipped. Read as the 99th percentile of the samples'
+    // size, not their largest: the take starts and ends in the middle of a wave, and a rate
+    // converter rings by up to a tenth of that step for a few samples at such an edge.
+    for (float& v : data) v = std::abs(v);
+    std::sort(data.begin(), data.end());
+    ASSERT_FALSE(data.empty());
+    EXPECT_NEAR(data[data.size() * 99 / 100], 0.5f, 0.05f);
   }
   platform::audio::removeSource(&tone);
 }
