@@ -9,6 +9,7 @@
 
 #include "core/Form1.h"
 #include "core/openerF.h"
+#include "frame/Form2.h"
 #include "frame/Form3.h"
 #include "frame/FrmInst.h"
 #include "frame/FrmReg.h"
@@ -48,6 +49,7 @@ TEST_F(ControlNamesTest, EveryControlHasANameOfItsOwnInItsWindow) {
       {"FrmInst", [] { return FrmInst::instance(); }}, {"FrmReg", [] { return FrmReg::instance(); }},
       {"Frmmenu", [] { return Frmmenu::instance(); }}, {"Record", [] { return Record::instance(); }},
       {"frmLog", [] { return frmLog::instance(); }},  {"openerF", [] { return openerF::instance(); }},
+      {"Form2", [] { return Form2::instance(); }},
   };
   for (const auto& [title, load] : windows) {
     SCOPED_TRACE(title);
