@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "platform/Controls.h"
 
@@ -34,6 +35,13 @@ QWidget* make(Kind kind, QWidget* parent, const QString& caption) {
     case Kind::Panel: return new QWidget(parent);
     case Kind::VScrollBar: return new ScrollBar(Qt::Vertical, parent);
     case Kind::HScrollBar: return new ScrollBar(Qt::Horizontal, parent);
+    case Kind::ToolButton: return captioned(new QToolButton(parent), caption, &QToolButton::setText);
+    case Kind::Shape: {
+      auto* shape = new QFrame(parent);
+      shape->setFrameShape(QFrame::Box);
+      shape->setAttribute(Qt::WA_TransparentForMouseEvents);
+      return shape;
+    }
     case Kind::Tabs: return new QTabWidget(parent);
     case Kind::Page: {
       auto* tabs = qobject_cast<QTabWidget*>(parent);

@@ -40,6 +40,8 @@ enum class Kind {
   Panel,          // a plain QWidget that only holds controls
   VScrollBar,     // platform::ScrollBar, vertical
   HScrollBar,     // platform::ScrollBar, horizontal
+  ToolButton,     // QToolButton; caption: its text
+  Shape,          // QFrame drawn as a box, leaving the mouse to what lies under it
   Tabs,           // QTabWidget; its pages are the Page rows that name it as their parent
   Page,           // a page added to its parent tab control; caption: the tab's text
 };

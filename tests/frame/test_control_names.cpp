@@ -17,6 +17,8 @@
 #include "recorder/Record.h"
 #include "recorder/frmLog.h"
 #include "tests/testing.h"
+#include "wizard/Wiz.h"
+#include "wizard/frminfo.h"
 
 namespace {
 
@@ -49,7 +51,8 @@ TEST_F(ControlNamesTest, EveryControlHasANameOfItsOwnInItsWindow) {
       {"FrmInst", [] { return FrmInst::instance(); }}, {"FrmReg", [] { return FrmReg::instance(); }},
       {"Frmmenu", [] { return Frmmenu::instance(); }}, {"Record", [] { return Record::instance(); }},
       {"frmLog", [] { return frmLog::instance(); }},  {"openerF", [] { return openerF::instance(); }},
-      {"Form2", [] { return Form2::instance(); }},
+      {"Form2", [] { return Form2::instance(); }},   {"Wiz", [] { return Wiz::instance(); }},
+      {"frminfo", [] { return frminfo::instance(); }},
   };
   for (const auto& [title, load] : windows) {
     SCOPED_TRACE(title);
