@@ -14,6 +14,8 @@ namespace platform {
 // Twips to pixels, 15 to a pixel, cut towards zero: the one rule for every place, size and
 // window position written in twips.
 constexpr int twipsToPixels(int twips) { return twips / 15; }
+// The same rule for a place laid out in fractions of a twip.
+constexpr int twipsToPixels(float twips) { return static_cast<int>(twips / 15.0f); }
 
 // A place and size in twips.
 struct Twips {

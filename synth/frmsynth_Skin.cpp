@@ -11,12 +11,17 @@
 #include "frame/Modwindow.h"
 #include "frame/Skin.h"
 #include "platform/Clock.h"
+#include "platform/ControlTable.h"
 #include "platform/Windowing.h"
 #include "synth/KeyScheme.h"
 #include "synth/frmsynth.h"
 
+using platform::twipsToPixels;
+
 namespace {
-int px(float twips) { return static_cast<int>(std::lround(twips / 15.0f)); }
+// Scaled key places are no design values: each edge goes to its nearest pixel, so that the keys
+// fill their frame as laid out (cut towards zero, the last key would end up to 2 px short).
+int keyPixel(float twips) { return static_cast<int>(std::lround(twips / 15.0f)); }
 
 // The toolbar's icons, 20 x 20, in the flat style of the main toolbar.
 QImage toolIcon(int i) {
@@ -90,7 +95,7 @@ void frmsynth::createTitleAndFrame() {
       [this](int16_t i, int b, int sh, float x, float y) { Resizer_MouseDown(i, b, sh, x, y); },
       [this](int16_t i, int b, int sh, float x, float y) { Resizer_MouseUp(i, b, sh, x, y); }, false, 3);
   Image22 = platform::NewImageBox(this, QStringLiteral("Image22"), Skin::TitleBackground(QSize(160, 17)));
-  Image22->setGeometry(px(585), px(75), px(2400), px(255));
+  Image22->setGeometry(twipsToPixels(585), twipsToPixels(75), twipsToPixels(2400), twipsToPixels(255));
   Image22->setToolTip(QStringLiteral("Move"));
   Image22->setCursor(Qt::SizeAllCursor);
   lblTitle = new platform::Label(this);
@@ -99,12 +104,12 @@ void frmsynth::createTitleAndFrame() {
   lblTitle->setText(lblTitle->Caption());
   lblTitle->setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
   lblTitle->setStyleSheet(QStringLiteral("color: rgb(192, 255, 255); background: transparent;"));
-  lblTitle->move(px(825), px(90));
+  lblTitle->move(twipsToPixels(825), twipsToPixels(90));
   lblTitle->adjustSize();
   lblTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto titleImage = [this](const char* name, Skin::TitleButton b) {
     platform::ImageBox* im = platform::NewImageBox(this, QString::fromLatin1(name), Skin::TitleButtonPicture(b));
-    im->move(width() - 30, px(120));
+    im->move(width() - 30, twipsToPixels(120));
     return im;
   };
   imgTitleHelp = titleImage("imgTitleHelp", Skin::TitleButton::Help);
@@ -112,7 +117,7 @@ void frmsynth::createTitleAndFrame() {
   imgTitleClose = titleImage("imgTitleClose", Skin::TitleButton::Close);
   imgTitleMaxRestore = platform::NewImageBox(this, QStringLiteral("imgTitleMaxRestore"), QImage());
   imgTitleMaxRestore->resize(13, 13);
-  imgTitleMaxRestore->move(width() - 50, px(120));
+  imgTitleMaxRestore->move(width() - 50, twipsToPixels(120));
   imgTitleMaximize = platform::NewImageBox(this, QStringLiteral("imgTitleMaximize"), Skin::TitleButtonPicture(Skin::TitleButton::Maximize));
   imgTitleRestore = platform::NewImageBox(this, QStringLiteral("imgTitleRestore"), Skin::TitleButtonPicture(Skin::TitleButton::Restore));
   imgTitleMaximize->hide();
@@ -129,11 +134,11 @@ void frmsynth::createTitleAndFrame() {
 void frmsynth::createToolbar() {
   Picture6 = new platform::PictureBox(this);
   Picture6->setObjectName(QStringLiteral("Picture6"));
-  Picture6->setGeometry(px(315), px(495), px(8370), px(540));
+  Picture6->setGeometry(twipsToPixels(315), twipsToPixels(495), twipsToPixels(8370), twipsToPixels(540));
   Frame1 = new platform::PictureBox(Picture6);
   Frame1->setObjectName(QStringLiteral("Frame1"));
   Frame1->SetBackColor(static_cast<int32_t>(0xC0C0C0));
-  Frame1->setGeometry(px(-120), px(-75), Picture6->width() + px(225), px(540) + 10);
+  Frame1->setGeometry(twipsToPixels(-120), twipsToPixels(-75), Picture6->width() + twipsToPixels(225), twipsToPixels(540) + 10);
   Frame1->setMouseTracking(true);
   Frame1->MouseMove = [this](int b, int s, float x, float y) { Frame1_MouseMove(b, s, x, y); };
   Frame1->MouseDown = [this](int b, int s, float x, float y) { Frame1_MouseDown(b, s, x, y); };
@@ -144,7 +149,7 @@ void frmsynth::createToolbar() {
     const bool used = i >= 1 && i <= 6;
     auto* b = new platform::CommandButton(Frame1);
     b->setObjectName(QStringLiteral("Cmd2(%1)").arg(i));
-    b->setGeometry(used ? px(lefts[i]) : -3000, px(120), px(390), px(390));
+    b->setGeometry(used ? twipsToPixels(lefts[i]) : -3000, twipsToPixels(120), twipsToPixels(390), twipsToPixels(390));
     b->setCursor(Qt::PointingHandCursor);
     if (used) {
       b->setToolTip(QString::fromLatin1(tips[i]));
@@ -168,7 +173,7 @@ void frmsynth::createToolbar() {
 void frmsynth::createKeyboard() {
   Picture5 = new platform::PictureBox(this);
   Picture5->setObjectName(QStringLiteral("Picture5"));
-  Picture5->setGeometry(px(330), px(1050), px(8400), px(1800));
+  Picture5->setGeometry(twipsToPixels(330), twipsToPixels(1050), twipsToPixels(8400), twipsToPixels(1800));
   Picture5->setMouseTracking(true);
   Picture5->MouseMove = [this](int b, int s, float x, float y) { Picture5_MouseMove(b, s, x, y); };
   Picture5->MouseDown = [this](int b, int s, float x, float y) { Picture5_MouseDown(b, s, x, y); };
@@ -180,7 +185,7 @@ void frmsynth::createKeyboard() {
   Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
   Picture1 = new platform::PictureBox(Picture5);
   Picture1->setObjectName(QStringLiteral("Picture1"));
-  Picture1->setGeometry(px(120), px(120), px(8325), px(1560));
+  Picture1->setGeometry(twipsToPixels(120), twipsToPixels(120), twipsToPixels(8325), twipsToPixels(1560));
   Picture1->setMouseTracking(true);
   Picture1->MouseMove = [this](int b, int s, float x, float y) { Picture1_MouseMove(b, s, x, y); };
   for (int i = 0; i < KeyCount; ++i) {
@@ -211,22 +216,21 @@ void frmsynth::createKeyboard() {
 void frmsynth::createLowerPanel() {
   Picture2 = new platform::PictureBox(this);
   Picture2->setObjectName(QStringLiteral("Picture2"));
-  Picture2->setGeometry(px(285), px(2880), px(8460), px(2205));
+  Picture2->setGeometry(twipsToPixels(285), twipsToPixels(2880), twipsToPixels(8460), twipsToPixels(2205));
   // The lower panel's own background behaves as its background picture: a move over it hides the
   // panic bar's text again.
   Picture2->setMouseTracking(true);
   Picture2->MouseMove = [this](int b, int s, float x, float y) { Image1_MouseMove(b, s, x, y); };
   SSTab1 = new QTabWidget(Picture2);
   SSTab1->setObjectName(QStringLiteral("SSTab1"));
-  SSTab1->move(px(90), px(150));
-  Frame4 = new QWidget;
-  Frame9 = new QWidget;
-  Frame7 = new QWidget;
-  Frame2 = new QWidget;
-  SSTab1->addTab(Frame4, QStringLiteral("Setup"));
-  SSTab1->addTab(Frame9, QStringLiteral("Compose"));
-  SSTab1->addTab(Frame7, QStringLiteral("Sound 1"));
-  SSTab1->addTab(Frame2, QStringLiteral("Sound  2"));
+  SSTab1->move(twipsToPixels(90), twipsToPixels(150));
+  using platform::Kind;
+  platform::buildControls(this, {
+      {Kind::Page, "Frame4", "SSTab1", {}, "Setup", {}, Frame4},
+      {Kind::Page, "Frame9", "SSTab1", {}, "Compose", {}, Frame9},
+      {Kind::Page, "Frame7", "SSTab1", {}, "Sound 1", {}, Frame7},
+      {Kind::Page, "Frame2", "SSTab1", {}, "Sound  2", {}, Frame2},
+  });
   SSTab1->setStyleSheet(QStringLiteral(
       "QTabWidget::pane { background: rgb(207, 207, 207); border: 1px solid rgb(120, 120, 120); top: -1px; }"
       "QTabBar::tab { background: rgb(196, 196, 196); border: 1px solid rgb(120, 120, 120); padding: 3px 10px;"
@@ -251,7 +255,7 @@ void frmsynth::createLowerPanel() {
   Label4->setText(Label4->Caption());
   Label4->setFont(QFont(QStringLiteral("Britannic Bold"), 8, QFont::Bold));
   Label4->setToolTip(QStringLiteral("Move cursor over Panic Bar to stop sound"));
-  Label4->setGeometry(0, 0, px(29775), px(240));
+  Label4->setGeometry(0, 0, twipsToPixels(29775), twipsToPixels(240));
   // At rest the text has the bar's own colour: it shows only while the mouse silences the keys.
   Label4->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192); background: rgb(192, 192, 192);"));
   Label4->setMouseTracking(true);
@@ -320,7 +324,7 @@ void frmsynth::PlaceKey(int i, const KeyPlace& k) {
   KeyPlace g = k;
   if (g.width < 0) g.width = KeyGeom[idx].width;
   KeyGeom[idx] = g;
-  CmdKey[idx]->setGeometry(px(g.left), px(g.top), std::max(0, px(g.width)), px(g.height));
+  CmdKey[idx]->setGeometry(keyPixel(g.left), keyPixel(g.top), std::max(0, keyPixel(g.width)), keyPixel(g.height));
 }
 
 void frmsynth::PlaceBox(int i, const KeyPlace& b) {
@@ -329,7 +333,7 @@ void frmsynth::PlaceBox(int i, const KeyPlace& b) {
   if (g.width < 0) g.width = BoxGeom[idx].width;
   BoxGeom[idx] = g;
   // Key tops are cut off above the panel; the panel shows from its top edge down.
-  QRect r(px(g.left), px(g.top), std::max(0, px(g.width)), px(g.height));
+  QRect r(keyPixel(g.left), keyPixel(g.top), std::max(0, keyPixel(g.width)), keyPixel(g.height));
   if (isBlackKey(i)) {
     // On screen a black key's letter stays on its key: as wide as the key, ending at its foot.
     const QRect key = CmdKey[idx]->geometry();
@@ -378,7 +382,7 @@ void frmsynth::Form_Resize() {
   if (!isVisible()) return;
   const int w = width(), h = height();
   Picture6->setGeometry(26, Winedge[0]->height(), std::max(0, w - 51), Picture6->height());
-  Frame1->setGeometry(px(-120), px(-75), Picture6->width() + px(225), Frame1->height());
+  Frame1->setGeometry(twipsToPixels(-120), twipsToPixels(-75), Picture6->width() + twipsToPixels(225), Frame1->height());
   imgTitleClose->move(w - 30, imgTitleClose->y());
   imgTitleMaxRestore->move(w - 50, imgTitleMaxRestore->y());
   imgTitleMinimize->move(w - 70, imgTitleMinimize->y());
@@ -388,9 +392,9 @@ void frmsynth::Form_Resize() {
   Picture2->resize(Picture5->width(), std::max(0, h - Picture2->y() - 20));
   Image1->resize(Picture5->width(), Image1->height());
   const int tabW = Picture2->width() * 15 - 200, tabH = Picture2->height() * 15 - 400;
-  if (tabW >= 0 && tabH >= 0) SSTab1->resize(px(static_cast<float>(tabW)), px(static_cast<float>(tabH)));
+  if (tabW >= 0 && tabH >= 0) SSTab1->resize(twipsToPixels(tabW), twipsToPixels(tabH));
   for (QWidget* page : {Frame2, Frame4, Frame7, Frame9})
-    page->setMinimumSize(std::max(0, px(static_cast<float>(tabW - 300))), std::max(0, px(static_cast<float>(tabH - 500))));
+    page->setMinimumSize(std::max(0, twipsToPixels(tabW - 300)), std::max(0, twipsToPixels(tabH - 500)));
   platform::setWindowRegion(Picture5, platform::roundRectRegion(Picture5->width(), Picture5->height(), 15));
   const double design = modGeneral::Val(Text14->Text());
   if (design > 0) LayoutKeys(static_cast<float>(Width() / design));

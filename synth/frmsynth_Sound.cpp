@@ -8,10 +8,13 @@
 #include "core/Module1.h"
 #include "core/modGeneral.h"
 #include "frame/FrmInst.h"
+#include "platform/ControlTable.h"
 #include "platform/MidiOut.h"
 #include "platform/SettingKeys.h"
 #include "synth/ModSynth.h"
 #include "synth/frmsynth.h"
+
+using platform::twipsToPixels;
 
 namespace {
 struct SliderDef {
@@ -41,7 +44,6 @@ const SliderDef kSliders[frmsynth::SliderCount] = {
     {"LblFileSpeed", "LblFileSpeedPtr", "Label19", false, 945, 0.25f},
 };
 
-int px(float twips) { return static_cast<int>(std::lround(twips / 15.0f)); }
 constexpr int kThickness = 12;  // pixels across a slider
 
 // A single-precision number as text, up to seven significant digits.
@@ -88,8 +90,8 @@ int frmsynth::StrumThumbOffset() const { return static_cast<int>(std::lround(Thu
 void frmsynth::setThumb(int id, float offset) {
   Slider& s = Sliders[static_cast<size_t>(id)];
   s.thumbTwips = offset;
-  if (kSliders[id].vertical) s.thumb->move(s.thumb->x(), px(offset));
-  else s.thumb->move(px(offset), s.thumb->y());
+  if (kSliders[id].vertical) s.thumb->move(s.thumb->x(), twipsToPixels(offset));
+  else s.thumb->move(twipsToPixels(offset), s.thumb->y());
 }
 
 void frmsynth::createSoundPanel() {
@@ -97,7 +99,7 @@ void frmsynth::createSoundPanel() {
   // that takes the mouse.
   auto makeSlider = [this](int id, QWidget* parent, int x, int y) {
     const SliderDef& d = kSliders[id];
-    const int len = px(d.length);
+    const int len = twipsToPixels(d.length);
     auto* box = new QWidget(parent);
     box->setGeometry(x, y, d.vertical ? kThickness : len, d.vertical ? len : kThickness);
     Slider& s = Sliders[static_cast<size_t>(id)];
@@ -108,7 +110,7 @@ void frmsynth::createSoundPanel() {
     s.groove->setStyleSheet(QStringLiteral("background: rgb(150, 150, 150); border: 1px solid rgb(90, 90, 90);"));
     s.thumb = new platform::Label(box);
     s.thumb->setObjectName(QString::fromLatin1(d.thumb));
-    const int t = px(kThumb);
+    const int t = twipsToPixels(kThumb);
     if (d.vertical) s.thumb->setGeometry(0, 0, kThickness, t);
     else s.thumb->setGeometry(0, 0, t, kThickness);
     s.thumb->setStyleSheet(
