@@ -94,17 +94,15 @@ void frmsynth::createTitleAndFrame() {
       this, Winedge, Resizer, [this](int16_t i, int b, int sh, float x, float y) { Winedge_MouseDown(i, b, sh, x, y); },
       [this](int16_t i, int b, int sh, float x, float y) { Resizer_MouseDown(i, b, sh, x, y); },
       [this](int16_t i, int b, int sh, float x, float y) { Resizer_MouseUp(i, b, sh, x, y); }, false, 3);
-  Image22 = platform::NewImageBox(this, QStringLiteral("Image22"), Skin::TitleBackground(QSize(160, 17)));
-  Image22->setGeometry(twipsToPixels(585), twipsToPixels(75), twipsToPixels(2400), twipsToPixels(255));
-  Image22->setToolTip(QStringLiteral("Move"));
+  using platform::Kind;
+  platform::buildControls(this, {
+      {Kind::ImageBox, "Image22", {}, {585, 75, 2400, 255}, {}, "Move", Image22, platform::Stretched},
+      {Kind::Label, "lblTitle", {}, {825, 90, 0, 0}, "Mellora  Keyboard  v1.0", {}, lblTitle},
+  });
+  Image22->SetPicture(Skin::TitleBackground(QSize(160, 17)));
   Image22->setCursor(Qt::SizeAllCursor);
-  lblTitle = new platform::Label(this);
-  lblTitle->setObjectName(QStringLiteral("lblTitle"));
-  lblTitle->SetCaption(QStringLiteral("Mellora  Keyboard  v1.0"));
-  lblTitle->setText(lblTitle->Caption());
   lblTitle->setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
   lblTitle->setStyleSheet(QStringLiteral("color: rgb(192, 255, 255); background: transparent;"));
-  lblTitle->move(twipsToPixels(825), twipsToPixels(90));
   lblTitle->adjustSize();
   lblTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto titleImage = [this](const char* name, Skin::TitleButton b) {
@@ -132,80 +130,75 @@ void frmsynth::createTitleAndFrame() {
 }
 
 void frmsynth::createToolbar() {
-  Picture6 = new platform::PictureBox(this);
-  Picture6->setObjectName(QStringLiteral("Picture6"));
-  Picture6->setGeometry(twipsToPixels(315), twipsToPixels(495), twipsToPixels(8370), twipsToPixels(540));
-  Frame1 = new platform::PictureBox(Picture6);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
+  using platform::Kind;
+  platform::buildControls(this, {
+      {Kind::PictureBox, "Picture6", {}, {315, 495, 8370, 540}, {}, {}, Picture6},
+      // Wider than its strip by 225 twips, and 10 px taller.
+      {Kind::PictureBox, "Frame1", "Picture6", {-120, -75, 8370 + 225, 540 + 150}, {}, {}, Frame1, platform::Tracking},
+  });
   Frame1->SetBackColor(static_cast<int32_t>(0xC0C0C0));
-  Frame1->setGeometry(twipsToPixels(-120), twipsToPixels(-75), Picture6->width() + twipsToPixels(225), twipsToPixels(540) + 10);
-  Frame1->setMouseTracking(true);
   Frame1->MouseMove = [this](int b, int s, float x, float y) { Frame1_MouseMove(b, s, x, y); };
   Frame1->MouseDown = [this](int b, int s, float x, float y) { Frame1_MouseDown(b, s, x, y); };
+  // Buttons 1..6 are used; the others stand far off the strip.
   static const int lefts[7] = {0, 345, 810, 2250, 2730, 1755, 1290};
   static const char* tips[7] = {"", "Setup", "Stop", "Help", "Exit", "Recording Toolbar", "Composer"};
   for (int i = 0; i < 14; ++i) {
     const auto idx = static_cast<size_t>(i);
     const bool used = i >= 1 && i <= 6;
-    auto* b = new platform::CommandButton(Frame1);
-    b->setObjectName(QStringLiteral("Cmd2(%1)").arg(i));
-    b->setGeometry(used ? twipsToPixels(lefts[i]) : -3000, twipsToPixels(120), twipsToPixels(390), twipsToPixels(390));
+    const int left = used ? lefts[i] : -45000;
+    platform::buildControls(this, {
+        {Kind::CommandButton, QStringLiteral("Cmd2(%1)").arg(i), "Frame1", {left, 120, 390, 390}, {},
+         used ? QString::fromLatin1(tips[i]) : QString(), Cmd2[idx], platform::Hidden},
+        {Kind::ImageBox, QStringLiteral("ImgPic(%1)").arg(i), "Frame1", {left, 120, 300, 300}, {}, {}, ImgPic[idx],
+         platform::Stretched | platform::Tracking},
+    });
+    platform::CommandButton* b = Cmd2[idx];
     b->setCursor(Qt::PointingHandCursor);
     if (used) {
-      b->setToolTip(QString::fromLatin1(tips[i]));
       b->setIcon(QIcon(QPixmap::fromImage(toolIcon(i))));
       b->setIconSize(QSize(20, 20));
     }
-    b->hide();
     b->Click = [this, i] { Cmd2_Click(static_cast<int16_t>(i)); };
-    Cmd2[idx] = b;
-    auto* im = platform::NewImageBox(Frame1, QStringLiteral("ImgPic(%1)").arg(i), used ? toolIcon(i) : QImage(20, 20, QImage::Format_ARGB32));
-    im->resize(20, 20);
-    im->move(b->pos());
-    im->setMouseTracking(true);
+    platform::ImageBox* im = ImgPic[idx];
+    im->SetPicture(used ? toolIcon(i) : QImage(20, 20, QImage::Format_ARGB32));
     im->MouseMove = [this, i](int bt, int s, float x, float y) { ImgPic_MouseMove(static_cast<int16_t>(i), bt, s, x, y); };
     im->MouseDown = [this, i](int bt, int s, float x, float y) { ImgPic_MouseDown(static_cast<int16_t>(i), bt, s, x, y); };
     im->MouseUp = [this, i](int bt, int s, float x, float y) { ImgPic_MouseUp(static_cast<int16_t>(i), bt, s, x, y); };
-    ImgPic[idx] = im;
   }
 }
 
 void frmsynth::createKeyboard() {
-  Picture5 = new platform::PictureBox(this);
-  Picture5->setObjectName(QStringLiteral("Picture5"));
-  Picture5->setGeometry(twipsToPixels(330), twipsToPixels(1050), twipsToPixels(8400), twipsToPixels(1800));
-  Picture5->setMouseTracking(true);
+  using platform::Kind;
+  using platform::Tracking;
+  platform::buildControls(this, {
+      {Kind::PictureBox, "Picture5", {}, {330, 1050, 8400, 1800}, {}, {}, Picture5, Tracking},
+      {Kind::ImageBox, "Image1", "Picture5", {0, 0, 8400, 1800}, {}, "Move", Image1, platform::Stretched},
+      {Kind::PictureBox, "Picture1", "Picture5", {120, 120, 8325, 1560}, {}, {}, Picture1, Tracking},
+  });
   Picture5->MouseMove = [this](int b, int s, float x, float y) { Picture5_MouseMove(b, s, x, y); };
   Picture5->MouseDown = [this](int b, int s, float x, float y) { Picture5_MouseDown(b, s, x, y); };
-  Image1 = platform::NewImageBox(Picture5, QStringLiteral("Image1"), keyboardBackground(QSize(560, 120)));
-  Image1->setGeometry(0, 0, Picture5->width(), Picture5->height());
-  Image1->setToolTip(QStringLiteral("Move"));
+  Image1->SetPicture(keyboardBackground(QSize(560, 120)));
   Image1->setCursor(Qt::SizeAllCursor);
   // A background only: the keyboard frame beneath takes its mouse (silencing, dragging).
   Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
-  Picture1 = new platform::PictureBox(Picture5);
-  Picture1->setObjectName(QStringLiteral("Picture1"));
-  Picture1->setGeometry(twipsToPixels(120), twipsToPixels(120), twipsToPixels(8325), twipsToPixels(1560));
-  Picture1->setMouseTracking(true);
   Picture1->MouseMove = [this](int b, int s, float x, float y) { Picture1_MouseMove(b, s, x, y); };
+  // The keys and their letter boxes are placed by the key layout.
   for (int i = 0; i < KeyCount; ++i) {
     const auto idx = static_cast<size_t>(i);
-    auto* k = new platform::PictureBox(Picture1);
-    k->setObjectName(QStringLiteral("CmdKey(%1)").arg(i));
+    platform::buildControls(this, {
+        {Kind::PictureBox, QStringLiteral("CmdKey(%1)").arg(i), "Picture1", {}, {}, {}, CmdKey[idx], Tracking},
+        {Kind::TextBox, QStringLiteral("NoteX(%1)").arg(i), "Picture1", {}, {}, {}, NoteX[idx], Tracking},
+    });
+    platform::PictureBox* k = CmdKey[idx];
     k->MouseDown = [this, i](int b, int s, float x, float y) { CmdKey_MouseDown(static_cast<int16_t>(i), b, s, x, y); };
     k->MouseUp = [this, i](int b, int s, float x, float y) { CmdKey_MouseUp(static_cast<int16_t>(i), b, s, x, y); };
     k->MouseMove = [this, i](int b, int s, float x, float y) { CmdKey_MouseMove(static_cast<int16_t>(i), b, s, x, y); };
-    k->setMouseTracking(true);
-    CmdKey[idx] = k;
-    auto* t = new platform::TextBox(Picture1);
-    t->setObjectName(QStringLiteral("NoteX(%1)").arg(i));
+    platform::TextBox* t = NoteX[idx];
     t->setAlignment(Qt::AlignCenter);
     t->setFrame(false);
     if (i != 36) t->setMaxLength(1);
-    t->setMouseTracking(true);
     t->installEventFilter(this);
     t->Change = [this, i] { NoteX_Change(static_cast<int16_t>(i)); };
-    NoteX[idx] = t;
     SetBoxEnabled(i, false);
   }
   const QStringList letters = KeyScheme::DesignLetters();
@@ -214,23 +207,20 @@ void frmsynth::createKeyboard() {
 }
 
 void frmsynth::createLowerPanel() {
-  Picture2 = new platform::PictureBox(this);
-  Picture2->setObjectName(QStringLiteral("Picture2"));
-  Picture2->setGeometry(twipsToPixels(285), twipsToPixels(2880), twipsToPixels(8460), twipsToPixels(2205));
-  // The lower panel's own background behaves as its background picture: a move over it hides the
-  // panic bar's text again.
-  Picture2->setMouseTracking(true);
-  Picture2->MouseMove = [this](int b, int s, float x, float y) { Image1_MouseMove(b, s, x, y); };
-  SSTab1 = new QTabWidget(Picture2);
-  SSTab1->setObjectName(QStringLiteral("SSTab1"));
-  SSTab1->move(twipsToPixels(90), twipsToPixels(150));
   using platform::Kind;
+  // The tab control's size follows the window's.
   platform::buildControls(this, {
+      {Kind::PictureBox, "Picture2", {}, {285, 2880, 8460, 2205}, {}, {}, Picture2, platform::Tracking},
+      {Kind::Tabs, "SSTab1", "Picture2", {}, {}, {}, SSTab1},
       {Kind::Page, "Frame4", "SSTab1", {}, "Setup", {}, Frame4},
       {Kind::Page, "Frame9", "SSTab1", {}, "Compose", {}, Frame9},
       {Kind::Page, "Frame7", "SSTab1", {}, "Sound 1", {}, Frame7},
       {Kind::Page, "Frame2", "SSTab1", {}, "Sound  2", {}, Frame2},
   });
+  // The lower panel's own background behaves as its background picture: a move over it hides the
+  // panic bar's text again.
+  Picture2->MouseMove = [this](int b, int s, float x, float y) { Image1_MouseMove(b, s, x, y); };
+  SSTab1->move(twipsToPixels(90), twipsToPixels(150));
   SSTab1->setStyleSheet(QStringLiteral(
       "QTabWidget::pane { background: rgb(207, 207, 207); border: 1px solid rgb(120, 120, 120); top: -1px; }"
       "QTabBar::tab { background: rgb(196, 196, 196); border: 1px solid rgb(120, 120, 120); padding: 3px 10px;"
@@ -248,74 +238,46 @@ void frmsynth::createLowerPanel() {
     page->setAutoFillBackground(true);
     page->setMouseTracking(true);
   }
-  Label4 = new platform::Label(Picture2);
-  Label4->setObjectName(QStringLiteral("Label4"));
-  Label4->SetCaption(QStringLiteral("                 Move curser over this bar to stop sound            Move curser over "
-                                    "this bar to stop sound"));
-  Label4->setText(Label4->Caption());
+  platform::buildControls(this, {{Kind::Label, "Label4", "Picture2", {0, 0, 29775, 240},
+                                  "                 Move curser over this bar to stop sound            Move curser over "
+                                  "this bar to stop sound",
+                                  "Move cursor over Panic Bar to stop sound", Label4, platform::Tracking}});
   Label4->setFont(QFont(QStringLiteral("Britannic Bold"), 8, QFont::Bold));
-  Label4->setToolTip(QStringLiteral("Move cursor over Panic Bar to stop sound"));
-  Label4->setGeometry(0, 0, twipsToPixels(29775), twipsToPixels(240));
   // At rest the text has the bar's own colour: it shows only while the mouse silences the keys.
   Label4->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192); background: rgb(192, 192, 192);"));
-  Label4->setMouseTracking(true);
   Label4->MouseMove = [this](int b, int s, float x, float y) { Label4_MouseMove(b, s, x, y); };
   Label4->MouseDown = [this](int b, int s, float x, float y) { Label4_MouseDown(b, s, x, y); };
   Label4->MouseUp = [this](int b, int s, float x, float y) { Label4_MouseUp(b, s, x, y); };
 
-  auto list = [](QWidget* parent, const char* name) {
-    auto* l = new platform::ListBox(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->hide();
-    return l;
-  };
   createSetupTab();
   createSoundPanel();
   createMetronome();
-  // The composer's state shown on its tab, and its hidden lists.
-  Label8 = new platform::Label(Frame9);
-  Label8->setObjectName(QStringLiteral("Label8"));
-  Label8->SetCaption(QStringLiteral("OFF"));
-  Label8->setText(Label8->Caption());
-  Label8->move(310, 6);
-  List1 = list(Frame9, "List1");
-  List3 = list(Frame9, "List3");
-  List4 = list(Frame9, "List4");
-  List5 = list(Frame9, "List5");
+  // The composer's state shown on its tab, and its hidden lists; the composer places them.
+  platform::buildControls(this, {
+      {Kind::Label, "Label8", "Frame9", {}, "OFF", {}, Label8},
+      {Kind::ListBox, "List1", "Frame9", {}, {}, {}, List1, platform::Hidden},
+      {Kind::ListBox, "List3", "Frame9", {}, {}, {}, List3, platform::Hidden},
+      {Kind::ListBox, "List4", "Frame9", {}, {}, {}, List4, platform::Hidden},
+      {Kind::ListBox, "List5", "Frame9", {}, {}, {}, List5, platform::Hidden},
+  });
 }
 
 void frmsynth::createSetupTab() {
-  Label3 = new platform::Label(Frame4);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  Label3->SetCaption(QStringLiteral("keyboard.key"));
-  Label3->setText(Label3->Caption());
-  Label3->setGeometry(6, 6, 150, 20);
+  using platform::Kind;
+  platform::buildControls(this, {
+      {Kind::Label, "Label3", "Frame4", {90, 90, 2250, 300}, "keyboard.key", {}, Label3},
+      {Kind::CommandButton, "Command1", "Frame4", {2430, 75, 840, 330}, "Open", "Open .key file", Command1},
+      {Kind::CommandButton, "Command6", "Frame4", {3330, 75, 840, 330}, "Save", "Save Keyboard setup", Command6},
+      {Kind::CommandButton, "CmdEd", "Frame4", {4230, 75, 840, 330}, "Edit", "Edit Keyboard setup", CmdEd},
+      {Kind::CheckBox, "Check1", "Frame4", {}, "Edit", {}, Check1, platform::Hidden},
+      {Kind::Label, "DeviceCaption", "Frame4", {90, 600, 1050, 300}, "Midi Device"},
+      {Kind::ComboBox, "Combo1", "Frame4", {1200, 570, 3600, 360}, {}, "Midi Device", Combo1},
+  });
   Label3->setStyleSheet(QStringLiteral("background: white; border: 1px solid rgb(128, 128, 128); padding-left: 3px;"));
-  auto button = [this](const char* name, const char* cap, const char* tip, int x, std::function<void()> click) {
-    auto* b = new platform::CommandButton(Frame4);
-    b->setObjectName(QString::fromLatin1(name));
-    b->SetCaption(QString::fromLatin1(cap));
-    b->setToolTip(QString::fromLatin1(tip));
-    b->setGeometry(x, 5, 56, 22);
-    b->Click = std::move(click);
-    return b;
-  };
-  Command1 = button("Command1", "Open", "Open .key file", 162, [this] { Command1_Click(); });
-  Command6 = button("Command6", "Save", "Save Keyboard setup", 222, [this] { Command6_Click(); });
-  CmdEd = button("CmdEd", "Edit", "Edit Keyboard setup", 282, [this] { CmdEd_Click(); });
-  Check1 = new platform::CheckBox(Frame4);
-  Check1->setObjectName(QStringLiteral("Check1"));
-  Check1->setText(QStringLiteral("Edit"));
-  Check1->hide();
+  Command1->Click = [this] { Command1_Click(); };
+  Command6->Click = [this] { Command6_Click(); };
+  CmdEd->Click = [this] { CmdEd_Click(); };
   Check1->Click = [this] { Check1_Click(); };
-  auto* cap = new platform::Label(Frame4);
-  cap->SetCaption(QStringLiteral("Midi Device"));
-  cap->setText(cap->Caption());
-  cap->setGeometry(6, 40, 70, 20);
-  Combo1 = new platform::ComboBox(Frame4);
-  Combo1->setObjectName(QStringLiteral("Combo1"));
-  Combo1->setToolTip(QStringLiteral("Midi Device"));
-  Combo1->setGeometry(80, 38, 240, 24);
   Combo1->Click = [this] { Combo1_Click(); };
 }
 

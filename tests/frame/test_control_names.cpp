@@ -16,6 +16,7 @@
 #include "frame/Frmmenu.h"
 #include "recorder/Record.h"
 #include "recorder/frmLog.h"
+#include "synth/frmsynth.h"
 #include "tests/testing.h"
 #include "wizard/Wiz.h"
 #include "wizard/frminfo.h"
@@ -52,7 +53,7 @@ TEST_F(ControlNamesTest, EveryControlHasANameOfItsOwnInItsWindow) {
       {"Frmmenu", [] { return Frmmenu::instance(); }}, {"Record", [] { return Record::instance(); }},
       {"frmLog", [] { return frmLog::instance(); }},  {"openerF", [] { return openerF::instance(); }},
       {"Form2", [] { return Form2::instance(); }},   {"Wiz", [] { return Wiz::instance(); }},
-      {"frminfo", [] { return frminfo::instance(); }},
+      {"frminfo", [] { return frminfo::instance(); }}, {"frmsynth", [] { return frmsynth::instance(); }},
   };
   for (const auto& [title, load] : windows) {
     SCOPED_TRACE(title);
