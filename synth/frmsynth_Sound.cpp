@@ -24,24 +24,26 @@ struct SliderDef {
   bool vertical;
   float length;      // track length, twips
   float startThumb;  // the thumb's design place as a fraction of L - t
+  const char* parent;
+  int left, top;     // twips
 };
 constexpr float kThumb = 105;  // thumb length, twips
 
 const SliderDef kSliders[frmsynth::SliderCount] = {
-    {"Lblbeats", "LblBeatsptr", "Label20", false, 2235, 120.f / 300.f},
-    {"LblCh", "LblChPtr", "Label16", false, 945, 0},
-    {"lblVolume", "lblVolumePtr", "Label13", false, 600, 1},
-    {"LblMod", "lblModPtr", "Label1(7)", true, 450, 0},
-    {"LblPan", "LblPanPtr", "Label1(1)", true, 450, 0.5f},
-    {"LblReverb", "LblReverbPtr", "Label1(2)", true, 450, 0},
-    {"LblChorus", "LblChorusPtr", "Label1(9)", true, 450, 0},
-    {"LblOct", "LblOctPtr", "Label10", false, 720, 0.5f},
-    {"LblCrd", "LblCrdPtr", "Label2", false, 1185, 0},
-    {"LblStrum", "LblStrumPtr", "Label14", false, 705, 15.f / 600.f},
-    {"LblSpeed", "LblSpeedPtr", "Label9", false, 945, 0.25f},
-    {"LblPauses", "LblPausesPtr", "Label18", false, 945, 0},
-    {"LblTempo", "LblTempoPtr", "Label12", false, 945, 0.4f},
-    {"LblFileSpeed", "LblFileSpeedPtr", "Label19", false, 945, 0.25f},
+    {"Lblbeats", "LblBeatsptr", "Label20", false, 2235, 120.f / 300.f, "Frame7", 90, 300},
+    {"LblCh", "LblChPtr", "Label16", false, 945, 0, "Frame7", 3180, 300},
+    {"lblVolume", "lblVolumePtr", "Label13", false, 600, 1, "Frame7", 3180, 870},
+    {"LblMod", "lblModPtr", "Label1(7)", true, 450, 0, "EffectSliders", 450, 270},
+    {"LblPan", "LblPanPtr", "Label1(1)", true, 450, 0.5f, "EffectSliders", 1275, 270},
+    {"LblReverb", "LblReverbPtr", "Label1(2)", true, 450, 0, "EffectSliders", 1935, 270},
+    {"LblChorus", "LblChorusPtr", "Label1(9)", true, 450, 0, "EffectSliders", 2685, 270},
+    {"LblOct", "LblOctPtr", "Label10", false, 720, 0.5f, "Frame2", 90, 300},
+    {"LblCrd", "LblCrdPtr", "Label2", false, 1185, 0, "Frame2", 90, 870},
+    {"LblStrum", "LblStrumPtr", "Label14", false, 705, 15.f / 600.f, "Frame2", 3060, 300},
+    {"LblSpeed", "LblSpeedPtr", "Label9", false, 945, 0.25f, "Frame9", 3210, 300},
+    {"LblPauses", "LblPausesPtr", "Label18", false, 945, 0, "Frame9", 3210, 810},
+    {"LblTempo", "LblTempoPtr", "Label12", false, 945, 0.4f, "Frame10", 120, 510},
+    {"LblFileSpeed", "LblFileSpeedPtr", "Label19", false, 945, 0.25f, "Frame10", 1230, 510},
 };
 
 constexpr int kThickness = 12;  // pixels across a slider
@@ -74,9 +76,65 @@ void frmsynth::setThumb(int id, float offset) {
 void frmsynth::createSoundPanel() {
   using platform::Kind;
   using platform::Hidden;
+  // "Sound 1": beats per minute and the metronome, channel, volume, and four effect sliders.
+  platform::buildControls(this, {
+      {Kind::Label, "BeatsCaption", "Frame7", {90, 30, 0, 0}, "Beats Per Minute"},
+      {Kind::TextBox, "txtValue", "Frame7", {2400, 240, 540, 300}, "120", {}, txtValue},
+      {Kind::Label, "ChannelCaption", "Frame7", {3180, 30, 0, 0}, "Channel"},
+      {Kind::Label, "LblChannel", "Frame7", {4170, 240, 660, 270}, " Ch 0", {}, LblChannel},
+      {Kind::Label, "VolumeCaption", "Frame7", {3180, 600, 0, 0}, "Volume"},
+      {Kind::Label, "Label11", "Frame7", {3840, 810, 480, 270}, "127", {}, Label11},
+      {Kind::Panel, "EffectSliders", "Frame7", {4890, 0, 3180, 1200}},
+      {Kind::Label, "ModCaption", "EffectSliders", {0, 0, 1080, 240}, " Modulation"},
+      {Kind::Label, "LMod", "EffectSliders", {285, 780, 510, 270}, "000", {}, LMod},
+      {Kind::Label, "PanCaption", "EffectSliders", {1080, 0, 570, 240}, "Pan"},
+      {Kind::Label, "LPan", "EffectSliders", {1110, 780, 510, 270}, "00", {}, LPan},
+      {Kind::Label, "ReverbCaption", "EffectSliders", {1650, 0, 750, 240}, "Reverb"},
+      {Kind::Label, "LReverb", "EffectSliders", {1770, 780, 510, 270}, "000", {}, LReverb},
+      {Kind::Label, "ChorusCaption", "EffectSliders", {2400, 0, 750, 240}, "Chorus"},
+      {Kind::Label, "LChorus", "EffectSliders", {2520, 780, 510, 270}, "000", {}, LChorus},
+      // "Sound  2": transposition, chord type, strum, instrument and the note-type group.
+      {Kind::Label, "OctaveCaption", "Frame2", {90, 30, 0, 0}, "Octave"},
+      {Kind::Label, "LblOctave", "Frame2", {900, 240, 750, 270}, "Oct  0", {}, LblOctave},
+      {Kind::Label, "NoteTypeCaption", "Frame2", {90, 600, 0, 0}, "Note Type"},
+      {Kind::Label, "LblChord", "Frame2", {1350, 810, 1500, 270}, "Note", {}, LblChord},
+      {Kind::Label, "StrumCaption", "Frame2", {3060, 30, 0, 0}, "Strum Notes"},
+      {Kind::Label, "StrumMarks", "Frame2", {3060, 510, 0, 0}, "< ||||  |  |  | > "},
+      {Kind::CheckBox, "Chkstrum", "Frame2", {3060, 810, 840, 300}, "Strum", "Strum Notes", Chkstrum},
+      {Kind::Label, "LblInstrument", "Frame2", {4500, 240, 2250, 270}, "Nylon Guitar", {}, LblInstrument},
+      {Kind::CommandButton, "Command5", "Frame2", {6840, 225, 900, 330}, "Select", "Instrument:  Click to select", Command5},
+      {Kind::PictureBox, "Picture3", "Frame2", {4500, 720, 1440, 390}, {}, {}, Picture3},
+      {Kind::CheckBox, "Check10", "Picture3", {30, 45, 420, 300}, "1", "Single Notes", Check10},
+      {Kind::CheckBox, "Check2", "Picture3", {510, 45, 420, 300}, "2", "Polynotes on Spacebar down", Check2},
+      {Kind::CheckBox, "Check8", "Picture3", {990, 45, 420, 300}, "3", "Always play polynotes", Check8},
+      {Kind::Panel, "optChordFrame", "Frame2", {}, {}, {}, {}, Hidden},
+      {Kind::TextBox, "Text1", "Frame2", {}, "1", {}, Text1, Hidden},
+      {Kind::TextBox, "Text4", "Frame2", {}, "0", {}, Text4, Hidden},
+      {Kind::TextBox, "Text7", "Frame2", {}, {}, {}, Text7, Hidden},
+      {Kind::TextBox, "Text14", "Frame2", {}, {}, {}, Text14, Hidden},
+      {Kind::Label, "Label5", "Frame2", {}, {}, {}, Label5, Hidden},
+      // "Compose": the composer's timing and file sliders, right of the composer's own buttons.
+      {Kind::Label, "SpeedCaption", "Frame9", {3210, 30, 0, 0}, "Playing Speed"},
+      {Kind::Label, "PausesCaption", "Frame9", {3210, 540, 0, 0}, "Pauses"},
+      {Kind::Label, "PausesSlow", "Frame9", {3210, 990, 0, 0}, "< ||||"},
+      {Kind::Label, "PausesFast", "Frame9", {3810, 990, 0, 0}, "| | | >"},
+      {Kind::Group, "Frame10", "Frame9", {4560, 0, 3390, 1260}, "File Saving Options", {}, Frame10},
+      {Kind::Label, "TempoCaption", "Frame10", {120, 240, 0, 0}, "Tempo"},
+      {Kind::TextBox, "Text8", "Frame10", {120, 750, 600, 300}, "200", {}, Text8},
+      {Kind::Label, "CompressionCaption", "Frame10", {1230, 240, 0, 0}, "Compression"},
+      {Kind::Label, "CompressionSlow", "Frame10", {1230, 750, 0, 0}, "< ||||"},
+      {Kind::Label, "CompressionFast", "Frame10", {1830, 750, 0, 0}, "| | | >"},
+      {Kind::TextBox, "Text2", "Frame9", {}, "10", {}, Text2, Hidden},
+      {Kind::TextBox, "Text11", "Frame9", {}, "13", {}, Text11, Hidden},
+      {Kind::TextBox, "Text12", "Frame9", {}, "2.5", {}, Text12, Hidden},
+  });
+  for (size_t t = 0; t < optChord.size(); ++t)
+    platform::buildControls(this, {{Kind::OptionButton, QStringLiteral("optChord(%1)").arg(t), "optChordFrame", {}, {}, {},
+                                    optChord[t]}});
+
   // Each slider: a borderless box holding the groove, the oval thumb and, over both, the track
   // that takes the mouse.
-  auto makeSlider = [this](int id, const QString& parent, int left, int top) {
+  for (int id = 0; id < SliderCount; ++id) {
     const SliderDef& d = kSliders[id];
     const int length = static_cast<int>(d.length), across = kThickness * 15, thumb = static_cast<int>(kThumb);
     const int width = d.vertical ? across : length, height = d.vertical ? length : across;
@@ -84,7 +142,7 @@ void frmsynth::createSoundPanel() {
     Slider& s = Sliders[static_cast<size_t>(id)];
     const int groove = across / 2 - 30;
     platform::buildControls(this, {
-        {Kind::Panel, box, parent, {left, top, width, height}},
+        {Kind::Panel, box, d.parent, {d.left, d.top, width, height}},
         {Kind::Label, d.groove, box, d.vertical ? platform::Twips{groove, 0, 60, length} : platform::Twips{0, groove, length, 60},
          {}, {}, s.groove},
         {Kind::Label, d.thumb, box, {0, 0, d.vertical ? across : thumb, d.vertical ? thumb : across}, {}, {}, s.thumb},
@@ -98,105 +156,9 @@ void frmsynth::createSoundPanel() {
     s.track->MouseMove = [this, id](int b, int sh, float X, float Y) { SliderMouseMove(id, b, sh, X, Y); };
     s.track->MouseUp = [this, id](int b, int sh, float X, float Y) { SliderMouseUp(id, b, sh, X, Y); };
     setThumb(id, d.startThumb * (d.length - kThumb));
-  };
-
-  // "Sound 1": beats per minute and the metronome, channel, volume, and four effect sliders.
-  platform::buildControls(this, {{Kind::Label, "BeatsCaption", "Frame7", {90, 30, 0, 0}, "Beats Per Minute"}});
-  makeSlider(SlBeats, "Frame7", 90, 300);
-  platform::buildControls(this, {
-      {Kind::TextBox, "txtValue", "Frame7", {2400, 240, 540, 300}, "120", {}, txtValue},
-      {Kind::Label, "ChannelCaption", "Frame7", {3180, 30, 0, 0}, "Channel"},
-  });
-  makeSlider(SlCh, "Frame7", 3180, 300);
-  platform::buildControls(this, {
-      {Kind::Label, "LblChannel", "Frame7", {4170, 240, 660, 270}, " Ch 0", {}, LblChannel},
-      {Kind::Label, "VolumeCaption", "Frame7", {3180, 600, 0, 0}, "Volume"},
-  });
-  makeSlider(SlVolume, "Frame7", 3180, 870);
-  platform::buildControls(this, {
-      {Kind::Label, "Label11", "Frame7", {3840, 810, 480, 270}, "127", {}, Label11},
-      {Kind::Panel, "EffectSliders", "Frame7", {4890, 0, 3180, 1200}},
-      {Kind::Label, "ModCaption", "EffectSliders", {0, 0, 1080, 240}, " Modulation"},
-  });
-  makeSlider(SlMod, "EffectSliders", 450, 270);
-  platform::buildControls(this, {
-      {Kind::Label, "LMod", "EffectSliders", {285, 780, 510, 270}, "000", {}, LMod},
-      {Kind::Label, "PanCaption", "EffectSliders", {1080, 0, 570, 240}, "Pan"},
-  });
-  makeSlider(SlPan, "EffectSliders", 1275, 270);
-  platform::buildControls(this, {
-      {Kind::Label, "LPan", "EffectSliders", {1110, 780, 510, 270}, "00", {}, LPan},
-      {Kind::Label, "ReverbCaption", "EffectSliders", {1650, 0, 750, 240}, "Reverb"},
-  });
-  makeSlider(SlReverb, "EffectSliders", 1935, 270);
-  platform::buildControls(this, {
-      {Kind::Label, "LReverb", "EffectSliders", {1770, 780, 510, 270}, "000", {}, LReverb},
-      {Kind::Label, "ChorusCaption", "EffectSliders", {2400, 0, 750, 240}, "Chorus"},
-  });
-  makeSlider(SlChorus, "EffectSliders", 2685, 270);
-  platform::buildControls(this, {{Kind::Label, "LChorus", "EffectSliders", {2520, 780, 510, 270}, "000", {}, LChorus}});
+  }
   LblBeatsptr = Sliders[SlBeats].thumb;
-
-  // "Sound  2": transposition, chord type, strum, instrument and the note-type group.
-  platform::buildControls(this, {{Kind::Label, "OctaveCaption", "Frame2", {90, 30, 0, 0}, "Octave"}});
-  makeSlider(SlOct, "Frame2", 90, 300);
-  platform::buildControls(this, {
-      {Kind::Label, "LblOctave", "Frame2", {900, 240, 750, 270}, "Oct  0", {}, LblOctave},
-      {Kind::Label, "NoteTypeCaption", "Frame2", {90, 600, 0, 0}, "Note Type"},
-  });
-  makeSlider(SlCrd, "Frame2", 90, 870);
-  platform::buildControls(this, {
-      {Kind::Label, "LblChord", "Frame2", {1350, 810, 1500, 270}, "Note", {}, LblChord},
-      {Kind::Label, "StrumCaption", "Frame2", {3060, 30, 0, 0}, "Strum Notes"},
-  });
-  makeSlider(SlStrum, "Frame2", 3060, 300);
-  platform::buildControls(this, {
-      {Kind::Label, "StrumMarks", "Frame2", {3060, 510, 0, 0}, "< ||||  |  |  | > "},
-      {Kind::CheckBox, "Chkstrum", "Frame2", {3060, 810, 840, 300}, "Strum", "Strum Notes", Chkstrum},
-      {Kind::Label, "LblInstrument", "Frame2", {4500, 240, 2250, 270}, "Nylon Guitar", {}, LblInstrument},
-      {Kind::CommandButton, "Command5", "Frame2", {6840, 225, 900, 330}, "Select", "Instrument:  Click to select", Command5},
-      {Kind::PictureBox, "Picture3", "Frame2", {4500, 720, 1440, 390}, {}, {}, Picture3},
-      {Kind::CheckBox, "Check10", "Picture3", {30, 45, 420, 300}, "1", "Single Notes", Check10},
-      {Kind::CheckBox, "Check2", "Picture3", {510, 45, 420, 300}, "2", "Polynotes on Spacebar down", Check2},
-      {Kind::CheckBox, "Check8", "Picture3", {990, 45, 420, 300}, "3", "Always play polynotes", Check8},
-      {Kind::Panel, "optChordFrame", "Frame2", {}, {}, {}, {}, Hidden},
-  });
   LblStrumPtr = Sliders[SlStrum].thumb;
-  for (size_t t = 0; t < optChord.size(); ++t)
-    platform::buildControls(this, {{Kind::OptionButton, QStringLiteral("optChord(%1)").arg(t), "optChordFrame", {}, {}, {},
-                                    optChord[t]}});
-  platform::buildControls(this, {
-      {Kind::TextBox, "Text1", "Frame2", {}, "1", {}, Text1, Hidden},
-      {Kind::TextBox, "Text4", "Frame2", {}, "0", {}, Text4, Hidden},
-      {Kind::TextBox, "Text7", "Frame2", {}, {}, {}, Text7, Hidden},
-      {Kind::TextBox, "Text14", "Frame2", {}, {}, {}, Text14, Hidden},
-      {Kind::Label, "Label5", "Frame2", {}, {}, {}, Label5, Hidden},
-  });
-
-  // "Compose": the composer's timing and file sliders, right of the composer's own buttons.
-  platform::buildControls(this, {{Kind::Label, "SpeedCaption", "Frame9", {3210, 30, 0, 0}, "Playing Speed"}});
-  makeSlider(SlSpeed, "Frame9", 3210, 300);
-  platform::buildControls(this, {{Kind::Label, "PausesCaption", "Frame9", {3210, 540, 0, 0}, "Pauses"}});
-  makeSlider(SlPauses, "Frame9", 3210, 810);
-  platform::buildControls(this, {
-      {Kind::Label, "PausesSlow", "Frame9", {3210, 990, 0, 0}, "< ||||"},
-      {Kind::Label, "PausesFast", "Frame9", {3810, 990, 0, 0}, "| | | >"},
-      {Kind::Group, "Frame10", "Frame9", {4560, 0, 3390, 1260}, "File Saving Options", {}, Frame10},
-      {Kind::Label, "TempoCaption", "Frame10", {120, 240, 0, 0}, "Tempo"},
-  });
-  makeSlider(SlTempo, "Frame10", 120, 510);
-  platform::buildControls(this, {
-      {Kind::TextBox, "Text8", "Frame10", {120, 750, 600, 300}, "200", {}, Text8},
-      {Kind::Label, "CompressionCaption", "Frame10", {1230, 240, 0, 0}, "Compression"},
-  });
-  makeSlider(SlFileSpeed, "Frame10", 1230, 510);
-  platform::buildControls(this, {
-      {Kind::Label, "CompressionSlow", "Frame10", {1230, 750, 0, 0}, "< ||||"},
-      {Kind::Label, "CompressionFast", "Frame10", {1830, 750, 0, 0}, "| | | >"},
-      {Kind::TextBox, "Text2", "Frame9", {}, "10", {}, Text2, Hidden},
-      {Kind::TextBox, "Text11", "Frame9", {}, "13", {}, Text11, Hidden},
-      {Kind::TextBox, "Text12", "Frame9", {}, "2.5", {}, Text12, Hidden},
-  });
 
   // Captions size to their texts; the effects' captions are centred over their sliders.
   for (const char* name : {"BeatsCaption", "ChannelCaption", "VolumeCaption", "OctaveCaption", "NoteTypeCaption",
