@@ -1,6 +1,7 @@
 #include "platform/ControlTable.h"
 
 #include <QGroupBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -10,6 +11,21 @@
 namespace platform {
 
 namespace {
+
+class RaisedButton : public CommandButton {
+ public:
+  using CommandButton::CommandButton;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    CommandButton::mousePressEvent(e);
+    e->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    CommandButton::mouseReleaseEvent(e);
+    e->accept();
+  }
+};
 
 // A new control with its caption, if the row gives one.
 template <class W, class Setter>
@@ -26,6 +42,7 @@ QWidget* make(Kind kind, QWidget* parent, const QString& caption) {
     case Kind::CheckBox: return captioned(new CheckBox(parent), caption, &CheckBox::setText);
     case Kind::OptionButton: return captioned(new OptionButton(parent), caption, &OptionButton::setText);
     case Kind::CommandButton: return captioned(new CommandButton(parent), caption, &CommandButton::SetCaption);
+    case Kind::RaisedButton: return captioned(new RaisedButton(parent), caption, &CommandButton::SetCaption);
     case Kind::ComboBox: return new ComboBox(parent);
     case Kind::ListBox: return new ListBox(parent);
     case Kind::PictureBox: return new PictureBox(parent);

@@ -33,6 +33,8 @@ enum class Kind {
   CheckBox,       // platform::CheckBox
   OptionButton,   // platform::OptionButton
   CommandButton,  // platform::CommandButton
+  RaisedButton,   // a platform::CommandButton that keeps every press and release, of the right
+                  // button too: none reaches the control under it
   ComboBox,       // platform::ComboBox
   ListBox,        // platform::ListBox
   PictureBox,     // platform::PictureBox
