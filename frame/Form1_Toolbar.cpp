@@ -59,49 +59,9 @@ class PressFilter : public QObject {
   platform::MouseHandler handler_;
 };
 
-// A raised button keeps every press and release, of the right button too: none reaches the
-// strip under it, whose right press would pop the main menu.
-class RaisedButton : public platform::CommandButton {
- public:
-  using platform::CommandButton::CommandButton;
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override {
-    platform::CommandButton::mousePressEvent(e);
-    e->accept();
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    platform::CommandButton::mouseReleaseEvent(e);
-    e->accept();
-  }
-};
-
 const QString kMenuTip = QStringLiteral("Right click for menu");
 
-struct ButtonSpec {
-  int index;
-  const char* tip;
-  int strip;  // 0 Picture11, 1 Picture8, 2 Picture5
-  int x;      // from the toolbar's left
-};
-// Left to right, as the toolbar shows them.
-const ButtonSpec kButtons[] = {{1, "Clear all notes", 0, 7},
-                               {2, "Open Score File (sng)", 0, 33},
-                               {3, "Save as  Score (sng) or MIDI file (mid)", 0, 59},
-                               {4, "Erase note on right-click", 0, 85},
-                               {5, "Return to Start", 0, 117},
-                               {6, "Play notes", 0, 143},
-                               {7, "Stop", 1, 169},
-                               {8, "Stop all sound", 1, 195},
-                               {9, "Setup", 0, 229},
-                               {10, "Editing Toolbar", 0, 255},
-                               {11, "Recording Toolbar", 0, 282},
-                               {15, "Keyboard", 0, 310},
-                               {12, "Tutorial ", 0, 343},
-                               {13, "Help", 0, 370},
-                               {14, "Exit", 2, 398}};
 constexpr int kButtonTop = 6;
-constexpr int kButtonSide = 26;
 
 QImage separator() {
   QImage img(2, 28, QImage::Format_RGB32);
@@ -142,34 +102,59 @@ void Form1::createToolbarControls() {
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 
-  for (const ButtonSpec& b : kButtons) {
-    platform::ImageBox* strip = strips[b.strip];
-    const auto i = static_cast<int16_t>(b.index);
-    const auto idx = static_cast<size_t>(b.index);
-    const QImage art = Skin::ToolbarIcon(b.index);
-    const QString tip = QString::fromLatin1(b.tip);
-
-    auto* icon = new platform::ImageBox(strip);
-    icon->setObjectName(QStringLiteral("ImgPic(%1)").arg(b.index));
+  // Each command is a flat icon with a raised button over it, shown while the pointer is on the
+  // icon; left to right as the toolbar shows them. The icons are centred on their buttons at load.
+  using platform::Hidden;
+  using platform::Tracking;
+  platform::buildControls(this, {
+      {Kind::ImageBox, "ImgPic(1)", "Picture11", {}, {}, "Clear all notes", ImgPic[1], Tracking},
+      {Kind::RaisedButton, "Cmd2(1)", "Picture11", {105, 90, 390, 390}, {}, "Clear all notes", Cmd2[1], Hidden},
+      {Kind::ImageBox, "ImgPic(2)", "Picture11", {}, {}, "Open Score File (sng)", ImgPic[2], Tracking},
+      {Kind::RaisedButton, "Cmd2(2)", "Picture11", {495, 90, 390, 390}, {}, "Open Score File (sng)", Cmd2[2], Hidden},
+      {Kind::ImageBox, "ImgPic(3)", "Picture11", {}, {}, "Save as  Score (sng) or MIDI file (mid)", ImgPic[3], Tracking},
+      {Kind::RaisedButton, "Cmd2(3)", "Picture11", {885, 90, 390, 390}, {}, "Save as  Score (sng) or MIDI file (mid)", Cmd2[3],
+       Hidden},
+      {Kind::ImageBox, "ImgPic(4)", "Picture11", {}, {}, "Erase note on right-click", ImgPic[4], Tracking},
+      {Kind::RaisedButton, "Cmd2(4)", "Picture11", {1275, 90, 390, 390}, {}, "Erase note on right-click", Cmd2[4], Hidden},
+      {Kind::ImageBox, "ImgPic(5)", "Picture11", {}, {}, "Return to Start", ImgPic[5], Tracking},
+      {Kind::RaisedButton, "Cmd2(5)", "Picture11", {1755, 90, 390, 390}, {}, "Return to Start", Cmd2[5], Hidden},
+      {Kind::ImageBox, "ImgPic(6)", "Picture11", {}, {}, "Play notes", ImgPic[6], Tracking},
+      {Kind::RaisedButton, "Cmd2(6)", "Picture11", {2145, 90, 390, 390}, {}, "Play notes", Cmd2[6], Hidden},
+      {Kind::ImageBox, "ImgPic(7)", "Picture8", {}, {}, "Stop", ImgPic[7], Tracking},
+      {Kind::RaisedButton, "Cmd2(7)", "Picture8", {30, 90, 390, 390}, {}, "Stop", Cmd2[7], Hidden},
+      {Kind::ImageBox, "ImgPic(8)", "Picture8", {}, {}, "Stop all sound", ImgPic[8], Tracking},
+      {Kind::RaisedButton, "Cmd2(8)", "Picture8", {420, 90, 390, 390}, {}, "Stop all sound", Cmd2[8], Hidden},
+      {Kind::ImageBox, "ImgPic(9)", "Picture11", {}, {}, "Setup Toolbar", ImgPic[9], Tracking},
+      {Kind::RaisedButton, "Cmd2(9)", "Picture11", {3435, 90, 390, 390}, {}, "Setup", Cmd2[9], Hidden},
+      {Kind::ImageBox, "ImgPic(10)", "Picture11", {}, {}, "Editing Toolbar", ImgPic[10], Tracking},
+      {Kind::RaisedButton, "Cmd2(10)", "Picture11", {3825, 90, 390, 390}, {}, "Editing Toolbar", Cmd2[10], Hidden},
+      {Kind::ImageBox, "ImgPic(11)", "Picture11", {}, {}, "Recording Toolbar", ImgPic[11], Tracking},
+      {Kind::RaisedButton, "Cmd2(11)", "Picture11", {4230, 90, 390, 390}, {}, "Recording Toolbar", Cmd2[11], Hidden},
+      {Kind::ImageBox, "ImgPic(15)", "Picture11", {}, {}, "Keyboard", ImgPic[15], Tracking},
+      {Kind::RaisedButton, "Cmd2(15)", "Picture11", {4650, 90, 390, 390}, {}, "Keyboard", Cmd2[15], Hidden},
+      {Kind::ImageBox, "ImgPic(12)", "Picture11", {}, {}, "Tutorial ", ImgPic[12], Tracking},
+      {Kind::RaisedButton, "Cmd2(12)", "Picture11", {5145, 90, 390, 390}, {}, "Tutorial ", Cmd2[12], Hidden},
+      {Kind::ImageBox, "ImgPic(13)", "Picture11", {}, {}, "Help", ImgPic[13], Tracking},
+      {Kind::RaisedButton, "Cmd2(13)", "Picture11", {5550, 90, 390, 390}, {}, "Help", Cmd2[13], Hidden},
+      {Kind::ImageBox, "ImgPic(14)", "Picture5", {}, {}, "Exit", ImgPic[14], Tracking},
+      {Kind::RaisedButton, "Cmd2(14)", "Picture5", {30, 90, 390, 390}, {}, "Exit", Cmd2[14], Hidden},
+  });
+  for (int16_t i = 1; i <= 15; ++i) {
+    const auto idx = static_cast<size_t>(i);
+    const QImage art = Skin::ToolbarIcon(i);
+    platform::ImageBox* icon = ImgPic[idx];
     icon->SetPicture(art);
     icon->resize(art.size());
-    icon->setToolTip(b.index == 9 ? QStringLiteral("Setup Toolbar") : tip);
-    icon->setMouseTracking(true);
     icon->MouseMove = [this, i](int bt, int s, float x, float y) { ImgPic_MouseMove(i, bt, s, x, y); };
     icon->MouseDown = [this](int, int, float, float) { HideToolbarButtons(); };
     icon->MouseUp = [this](int, int, float, float) { HideToolbarButtons(); };
-    ImgPic[idx] = icon;
-
-    auto* button = new RaisedButton(strip);
-    button->setObjectName(QStringLiteral("Cmd2(%1)").arg(b.index));
-    button->setGeometry(b.x - strip->x(), kButtonTop, kButtonSide, kButtonSide);
+    platform::CommandButton* button = Cmd2[idx];
     QPalette pal = button->palette();
     pal.setColor(QPalette::Button, QColor(192, 192, 192));
     pal.setColor(QPalette::Window, QColor(192, 192, 192));
     button->setPalette(pal);
     button->setIcon(QPixmap::fromImage(art));
     button->setIconSize(art.size());
-    button->setToolTip(tip);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     button->MouseDown = [this, i](int bt, int s, float x, float y) {
@@ -185,8 +170,6 @@ void Form1::createToolbarControls() {
       }
       Cmd2_Click(i);
     };
-    button->hide();
-    Cmd2[idx] = button;
   }
   platform::buildControls(this, {
       // The spare icon outside the strip.

@@ -7,6 +7,7 @@
 #include "frame/Modwindow.h"
 #include "frame/Skin.h"
 #include "platform/Clock.h"
+#include "platform/ControlTable.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "platform/Windowing.h"
@@ -19,12 +20,12 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <tuple>
+#include <utility>
 
 using namespace Module1;
 
 namespace {
-
-int px(double twips) { return static_cast<int>(std::lround(twips / 15.0)); }
 
 const char* const kTips[18] = {"",
                                "Clear all notes",
@@ -188,36 +189,6 @@ QImage iconOf(int i) {
   return glyph(g[i]);
 }
 
-platform::ImageBox* store(QWidget* parent, const QString& name, const QImage& picture) {
-  auto* b = new platform::ImageBox(parent);
-  b->setObjectName(name);
-  b->SetPicture(picture);
-  b->hide();
-  return b;
-}
-
-// A grey borderless strip or panel framed by thin grey and white lines.
-platform::ImageBox* strip(QWidget* parent, const char* name, int x, int y, int w, int h, bool framed) {
-  auto* s = new platform::ImageBox(parent);
-  s->setObjectName(QString::fromLatin1(name));
-  s->setGeometry(px(x), px(y), px(w), px(h));
-  s->setMouseTracking(true);
-  s->setStyleSheet(framed ? QStringLiteral("QLabel#%1 { background: rgb(192,192,192); border: 1px solid;"
-                                           " border-color: white rgb(128,128,128) rgb(128,128,128) white; }")
-                                .arg(QString::fromLatin1(name))
-                          : QStringLiteral("QLabel#%1 { background: rgb(192,192,192); }").arg(QString::fromLatin1(name)));
-  return s;
-}
-
-void separator(QWidget* parent, int x) {
-  auto* grey = new QWidget(parent);
-  grey->setGeometry(px(x), 0, 1, px(390));
-  grey->setStyleSheet(QStringLiteral("background: rgb(128,128,128);"));
-  auto* white = new QWidget(parent);
-  white->setGeometry(px(x) + 1, 0, 1, px(390));
-  white->setStyleSheet(QStringLiteral("background: white;"));
-}
-
 // A stored box text: a number of the key's range (0..99, as two characters hold); anything else
 // gives the default, so a damaged setting cannot reach the commands.
 QString storedNumber(platform::SettingKeyId key) {
@@ -248,7 +219,7 @@ QString boxStyle(bool enabled) {
 Form2::Form2() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Editing"));
-  resize(px(7500), px(1515));
+  resize(platform::twipsToPixels(7500), platform::twipsToPixels(1515));
   setCursor(Qt::SizeAllCursor);
   setMouseTracking(true);
   QFont f = font();
@@ -259,199 +230,184 @@ Form2::Form2() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   pal.setColor(QPalette::Window, QColor(192, 192, 192));
   setPalette(pal);
 
-  Image1 = new platform::ImageBox(this);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setGeometry(0, 0, px(7500), px(1515));
-  Image1->setToolTip(QStringLiteral("Move"));
-  Image1->setMouseTracking(true);
+  using platform::Kind;
+  using platform::Tracking;
+  // The play strip lies over the lower edge of the edit strip.
+  platform::buildControls(this, {
+      {Kind::ImageBox, "Image1", {}, {0, 0, 7500, 1515}, {}, "Move", Image1, Tracking},
+      {Kind::Panel, "imgTitleCloseFrame", {}, {75, 105, 225, 225}},
+      {Kind::ImageBox, "imgTitleClose", {}, {90, 120, 195, 195}, {}, "Close", imgTitleClose},
+      {Kind::ImageBox, "toolbEdit", {}, {405, 150, 6885, 810}, {}, {}, toolbEdit, Tracking},
+      {Kind::ImageBox, "ToolbCompose", {}, {405, 720, 6885, 645}, {}, {}, ToolbCompose, Tracking},
+      {Kind::ImageBox, "Picture6", "toolbEdit", {45, 90, 3615, 645}, {}, {}, Picture6, Tracking},
+      {Kind::ImageBox, "Picture5", "ToolbCompose", {60, 105, 4275, 390}, {}, {}, Picture5, Tracking},
+      {Kind::ImageBox, "Picture2", "toolbEdit", {3660, -60, 3210, 585}, {}, {}, Picture2, Tracking},
+  });
+  findChild<QWidget*>(QStringLiteral("imgTitleCloseFrame"))->setStyleSheet(QStringLiteral("background: rgb(128,128,128);"));
   Image1->MouseDown = [this](int, int, float, float) { dragWindow(); };
   Image1->MouseMove = [this](int, int, float, float) { HideToolbarButtons(); };
-
-  auto* closeFrame = new QWidget(this);
-  closeFrame->setGeometry(px(90) - 1, px(120) - 1, 15, 15);
-  closeFrame->setStyleSheet(QStringLiteral("background: rgb(128,128,128);"));
-  imgTitleClose = new platform::ImageBox(this);
-  imgTitleClose->setObjectName(QStringLiteral("imgTitleClose"));
-  imgTitleClose->setGeometry(px(90), px(120), 13, 13);
   imgTitleClose->SetPicture(Skin::ToolWindowCloseGlyph());
-  imgTitleClose->setToolTip(QStringLiteral("Close"));
   imgTitleClose->setCursor(Qt::ArrowCursor);
   imgTitleClose->MouseDown = [this](int b, int s, float x, float y) { imgTitleClose_MouseDown(b, s, x, y); };
   imgTitleClose->MouseUp = [this](int b, int s, float x, float y) { imgTitleClose_MouseUp(b, s, x, y); };
   imgTitleClose->Click = [this] { imgTitleClose_Click(); };
-
-  // The strips; the play strip lies over the lower edge of the edit strip.
-  toolbEdit = strip(this, "toolbEdit", 405, 150, 6885, 810, true);
-  ToolbCompose = strip(this, "ToolbCompose", 405, 720, 6885, 645, true);
-  Picture6 = strip(toolbEdit, "Picture6", 45, 90, 3615, 645, false);
-  Picture5 = strip(ToolbCompose, "Picture5", 60, 105, 4275, 390, false);
-  Picture2 = strip(toolbEdit, "Picture2", 3660, -60, 3210, 585, false);
+  // The strips are framed by thin grey and white lines; their panels are plain grey.
+  for (platform::ImageBox* s : {toolbEdit, ToolbCompose, Picture6, Picture5, Picture2}) {
+    const bool framed = s == toolbEdit || s == ToolbCompose;
+    s->setStyleSheet(QStringLiteral("QLabel#%1 { background: rgb(192,192,192);%2 }")
+                         .arg(s->objectName(), framed ? QStringLiteral(" border: 1px solid; border-color: white "
+                                                                       "rgb(128,128,128) rgb(128,128,128) white;")
+                                                      : QString()));
+    s->MouseMove = [this](int, int, float, float) { HideToolbarButtons(); };
+  }
   for (platform::ImageBox* s : {toolbEdit, ToolbCompose}) {
     s->setCursor(Qt::SizeAllCursor);
     s->MouseDown = [this](int, int, float, float) { dragWindow(); };
   }
-  for (platform::ImageBox* s : {toolbEdit, ToolbCompose, Picture6, Picture5, Picture2})
-    s->MouseMove = [this](int, int, float, float) { HideToolbarButtons(); };
   Picture6->setFocusPolicy(Qt::ClickFocus);
   Picture6->installEventFilter(this);
   for (platform::ImageBox* s : {Picture6, Picture5, Picture2}) s->setCursor(Qt::ArrowCursor);
-  separator(Picture5, 1275);
-  separator(Picture5, 3360);
-  separator(Picture5, 4260);
-  separator(Picture6, 2040);
-  separator(Picture6, 3120);
 
-  // Picture stores.
-  Imgup = store(this, QStringLiteral("Imgup"), glyph(Glyph::Draw));
-  Imgdown = store(this, QStringLiteral("Imgdown"), glyph(Glyph::Select));
-  ImgLine[0] = store(this, QStringLiteral("ImgLine(0)"), glyph(Glyph::Line));
-  ImgLine[1] = store(this, QStringLiteral("ImgLine(1)"), glyph(Glyph::NoLine));
-  ImgLoop[1] = store(this, QStringLiteral("ImgLoop(1)"), glyph(Glyph::Loop));
-  ImgLoop[2] = store(this, QStringLiteral("ImgLoop(2)"), glyph(Glyph::NoLoop));
-  for (int i = 12; i <= 17; ++i) {
-    const auto idx = static_cast<size_t>(i);
-    ImgPicy[idx] = store(this, QStringLiteral("ImgPicy(%1)").arg(i), iconOf(i));
-    static const Glyph g[6] = {Glyph::Copy, Glyph::Cut, Glyph::Paste, Glyph::PasteInsert, Glyph::Spaces, Glyph::Duplicate};
-    ImgPicx[idx] = store(this, QStringLiteral("ImgPicx(%1)").arg(i), glyph(g[i - 12], true));
+  // The grey-and-white separator lines of both panels.
+  static const std::pair<const char*, int> separators[5] = {
+      {"Picture5", 1275}, {"Picture5", 3360}, {"Picture5", 4260}, {"Picture6", 2040}, {"Picture6", 3120}};
+  for (int k = 0; k < 5; ++k) {
+    const auto& [panel, left] = separators[k];
+    platform::buildControls(this, {
+        {Kind::Panel, QStringLiteral("LineDark(%1)").arg(k), panel, {left, 0, 15, 390}},
+        {Kind::Panel, QStringLiteral("LineLight(%1)").arg(k), panel, {left + 15, 0, 15, 390}},
+    });
+    findChild<QWidget*>(QStringLiteral("LineDark(%1)").arg(k))->setStyleSheet(QStringLiteral("background: rgb(128,128,128);"));
+    findChild<QWidget*>(QStringLiteral("LineLight(%1)").arg(k))->setStyleSheet(QStringLiteral("background: white;"));
   }
 
-  // The seventeen commands: an icon with a raised button over it, shown while hovered.
+  // Picture stores.
+  using platform::Hidden;
+  platform::buildControls(this, {
+      {Kind::ImageBox, "Imgup", {}, {}, {}, {}, Imgup, Hidden},
+      {Kind::ImageBox, "Imgdown", {}, {}, {}, {}, Imgdown, Hidden},
+      {Kind::ImageBox, "ImgLine(0)", {}, {}, {}, {}, ImgLine[0], Hidden},
+      {Kind::ImageBox, "ImgLine(1)", {}, {}, {}, {}, ImgLine[1], Hidden},
+      {Kind::ImageBox, "ImgLoop(1)", {}, {}, {}, {}, ImgLoop[1], Hidden},
+      {Kind::ImageBox, "ImgLoop(2)", {}, {}, {}, {}, ImgLoop[2], Hidden},
+  });
+  Imgup->SetPicture(glyph(Glyph::Draw));
+  Imgdown->SetPicture(glyph(Glyph::Select));
+  ImgLine[0]->SetPicture(glyph(Glyph::Line));
+  ImgLine[1]->SetPicture(glyph(Glyph::NoLine));
+  ImgLoop[1]->SetPicture(glyph(Glyph::Loop));
+  ImgLoop[2]->SetPicture(glyph(Glyph::NoLoop));
+  for (int i = 12; i <= 17; ++i) {
+    const auto idx = static_cast<size_t>(i);
+    platform::buildControls(this, {
+        {Kind::ImageBox, QStringLiteral("ImgPicy(%1)").arg(i), {}, {}, {}, {}, ImgPicy[idx], Hidden},
+        {Kind::ImageBox, QStringLiteral("ImgPicx(%1)").arg(i), {}, {}, {}, {}, ImgPicx[idx], Hidden},
+    });
+    static const Glyph g[6] = {Glyph::Copy, Glyph::Cut, Glyph::Paste, Glyph::PasteInsert, Glyph::Spaces, Glyph::Duplicate};
+    ImgPicy[idx]->SetPicture(iconOf(i));
+    ImgPicx[idx]->SetPicture(glyph(g[i - 12], true));
+  }
+
+  // The seventeen commands: an icon with a raised button over it, shown while hovered. The icons
+  // are centred on their buttons at load.
   for (int i = 1; i <= 17; ++i) {
     const auto idx = static_cast<size_t>(i);
     const auto index = static_cast<int16_t>(i);
-    QWidget* panel = i <= 10 ? static_cast<QWidget*>(Picture5) : static_cast<QWidget*>(Picture6);
-    QImage picture = i == 10 ? glyph(Glyph::NoLoop) : (i >= 12 ? ImgPicx[idx]->Picture() : iconOf(i));
+    const QString panel = i <= 10 ? QStringLiteral("Picture5") : QStringLiteral("Picture6");
     const QString tip = QString::fromLatin1(kTips[i]);
-
-    auto* icon = new platform::ImageBox(panel);
-    icon->setObjectName(QStringLiteral("ImgPic(%1)").arg(i));
-    icon->resize(kIcon, kIcon);
-    icon->setToolTip(i == 4 ? QStringLiteral("Play score") : tip);
-    icon->setMouseTracking(true);
+    platform::buildControls(this, {
+        {Kind::ImageBox, QStringLiteral("ImgPic(%1)").arg(i), panel, {0, 0, kIcon * 15, kIcon * 15}, {},
+         i == 4 ? QStringLiteral("Play score") : tip, ImgPic[idx], Tracking | (i >= 12 ? platform::Disabled : 0u)},
+        {Kind::CommandButton, QStringLiteral("Cmd2(%1)").arg(i), panel, {kButtonLeft[i], 0, 390, 390}, {}, tip, Cmd2[idx],
+         Hidden},
+    });
+    platform::ImageBox* icon = ImgPic[idx];
     icon->MouseMove = [this, index](int b, int s, float x, float y) { ImgPic_MouseMove(index, b, s, x, y); };
     icon->MouseDown = [this, index](int b, int s, float x, float y) { ImgPic_MouseDown(index, b, s, x, y); };
     icon->MouseUp = [this, index](int b, int s, float x, float y) { ImgPic_MouseUp(index, b, s, x, y); };
-    ImgPic[idx] = icon;
-
-    auto* button = new platform::CommandButton(panel);
-    button->setObjectName(QStringLiteral("Cmd2(%1)").arg(i));
-    button->setGeometry(px(kButtonLeft[i]), 0, px(390), px(390));
+    platform::CommandButton* button = Cmd2[idx];
     button->setIconSize(QSize(kIcon, kIcon));
-    button->setToolTip(tip);
     button->setCursor(Qt::ArrowCursor);
-    button->hide();
     button->MouseUp = [this, index](int b, int s, float x, float y) { Cmd2_MouseUp(index, b, s, x, y); };
     button->Click = [this, index] { Cmd2_Click(index); };
-    Cmd2[idx] = button;
-
+    const QImage picture = i == 10 ? glyph(Glyph::NoLoop) : (i >= 12 ? ImgPicx[idx]->Picture() : iconOf(i));
     setPicture(icon, picture);
     setPicture(button, picture);
-    if (i >= 12) icon->setEnabled(false);
   }
 
-  // The spaces box with its label.
+  // The spaces box, the duplicate panel and the switches; all but Check3 are greyed until select
+  // mode, and chkgraphics and loopcheck lie outside the visible strip.
+  using platform::Disabled;
+  platform::buildControls(this, {
+      {Kind::TextBox, "Text1", "Picture6", {2610, 30, 405, 255}, "1", "Insert # of spaces", Text1, Disabled},
+      {Kind::Label, "BoxLabel(0)", "Picture6", {}, "Spaces", {}, BoxLabel[0], Tracking | Disabled},
+      {Kind::TextBox, "Text3", "Picture2", {30, 60, 405, 255}, "60", "Total duplicated notes", Text3, Tracking | Disabled},
+      {Kind::TextBox, "Text4", "Picture2", {660, 60, 405, 255}, "28", "Total # of notes in duplicated cycle", Text4, Disabled},
+      {Kind::TextBox, "Text5", "Picture2", {1320, 60, 405, 255}, "28", "Total # of Playable notes in duplicated cycle", Text5,
+       Disabled},
+      {Kind::Label, "BoxLabel(1)", "Picture2", {}, "Notes", {}, BoxLabel[1], Tracking | Disabled},
+      {Kind::Label, "BoxLabel(2)", "Picture2", {}, "Beats", {}, BoxLabel[2], Tracking | Disabled},
+      {Kind::Label, "BoxLabel(3)", "Picture2", {}, "Repeat", {}, BoxLabel[3], Tracking | Disabled},
+      {Kind::VScrollBar, "VScroll2", "Picture2", {30 + 405, 60, 195, 255}, {}, {}, VScroll2, Disabled},
+      {Kind::VScrollBar, "VScroll4", "Picture2", {660 + 405, 60, 195, 255}, {}, {}, VScroll4, Disabled},
+      {Kind::VScrollBar, "VScroll3", "Picture2", {1320 + 405, 60, 195, 255}, {}, {}, VScroll3, Disabled},
+      {Kind::CheckBox, "Check2", "Picture2", {1980, 60, 1200, 240}, "Melody", "Duplicate Instrument section", Check2, Disabled},
+      {Kind::CheckBox, "Check1", "Picture2", {1980, 315, 1200, 240}, "Percussion", "Duplicate Percussion section", Check1,
+       Disabled},
+      {Kind::CheckBox, "Check3", "ToolbCompose", {4425, 105, 390, 390}, {}, "Edit All Tracks", Check3},
+      {Kind::CheckBox, "chkgraphics", {}, {7600, 120, 225, 225}, {}, "Show playing position", chkgraphics},
+      {Kind::CheckBox, "loopcheck", {}, {7600, 420, 225, 225}, {}, "Loop song", loopcheck},
+  });
+  for (platform::TextBox* t : {Text1, Text3, Text4, Text5}) {
+    t->setMaxLength(2);
+    t->setCursor(Qt::IBeamCursor);
+    t->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(192,192,192); color: rgb(96,96,96); }"));
+  }
+  Text3->installEventFilter(this);
   // A caption under its number box, one pixel clear of the box's lower edge.
-  auto boxLabel = [this](QWidget* parent, const char* caption, const QWidget* box) {
-    auto* l = new platform::Label(parent);
-    l->SetCaption(QString::fromLatin1(caption));
+  const platform::TextBox* under[4] = {Text1, Text3, Text4, Text5};
+  for (size_t k = 0; k < BoxLabel.size(); ++k) {
+    platform::Label* l = BoxLabel[k];
+    const QWidget* box = under[k];
     l->setAlignment(Qt::AlignHCenter);
     l->setStyleSheet(QStringLiteral("QLabel:disabled { color: rgb(96,96,96); }"));
     l->setGeometry(box->x() - 8, box->geometry().bottom() + 2, box->width() + 16, 12);
-    l->setMouseTracking(true);
     l->MouseMove = [this](int, int, float, float) { HideToolbarButtons(); };
-    return l;
-  };
-  auto numberBox = [this](QWidget* parent, const char* name, const char* tip, const char* text, int x, int y) {
-    auto* t = new platform::TextBox(parent);
-    t->setObjectName(QString::fromLatin1(name));
-    t->setGeometry(px(x), px(y), px(405), px(255));
-    t->setMaxLength(2);
-    t->setToolTip(QString::fromLatin1(tip));
-    t->SetText(QString::fromLatin1(text));
-    t->setCursor(Qt::IBeamCursor);
-    t->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(192,192,192); color: rgb(96,96,96); }"));
-    t->setEnabled(false);
-    return t;
-  };
-  Text1 = numberBox(Picture6, "Text1", "Insert # of spaces", "1", 2610, 30);
-  BoxLabel[0] = boxLabel(Picture6, "Spaces", Text1);
+  }
   {
     // "Spaces" is wider than its box: it takes the room between button 16 and the divider, in a
     // font small enough to stand clear of both.
     platform::Label* l = BoxLabel[0];
-    const int left = px(2100 + 390), right = px(3120), clear = 4;
+    const int left = platform::twipsToPixels(2100 + 390), right = platform::twipsToPixels(3120), clear = 4;
     QFont small = l->font();
     while (small.pointSizeF() > 6 && QFontMetrics(small).horizontalAdvance(l->Caption()) > right - left - 2 * clear)
       small.setPointSizeF(small.pointSizeF() - 0.25);
     l->setFont(small);
     l->setGeometry(left, l->y(), right - left, l->height());
   }
-
-  // The duplicate panel.
-  Text3 = numberBox(Picture2, "Text3", "Total duplicated notes", "60", 30, 60);
-  Text4 = numberBox(Picture2, "Text4", "Total # of notes in duplicated cycle", "28", 660, 60);
-  Text5 = numberBox(Picture2, "Text5", "Total # of Playable notes in duplicated cycle", "28", 1320, 60);
-  Text3->setMouseTracking(true);
-  Text3->installEventFilter(this);
-  BoxLabel[1] = boxLabel(Picture2, "Notes", Text3);
-  BoxLabel[2] = boxLabel(Picture2, "Beats", Text4);
-  BoxLabel[3] = boxLabel(Picture2, "Repeat", Text5);
-  // Greyed with their boxes until select mode.
-  for (platform::Label* l : BoxLabel) l->setEnabled(false);
   // The up arrows raise the values: the bars run from their maximum at the top.
-  auto upBar = [this](int x, int top, int large, int value) {
-    auto* s = new platform::ScrollBar(Qt::Vertical, Picture2);
-    s->setGeometry(px(x + 405), px(60), 13, px(255));
+  const std::tuple<platform::ScrollBar*, int, int, int> bars[3] = {
+      {VScroll2, 99, 10, 60}, {VScroll4, 60, 4, 28}, {VScroll3, 60, 4, 28}};
+  for (const auto& [s, top, large, value] : bars) {
     s->SetMin(top);
     s->SetMax(0);
     s->SetLargeChange(large);
     s->SetValue(value);
     s->setCursor(Qt::ArrowCursor);
-    s->setEnabled(false);
-    return s;
-  };
-  VScroll2 = upBar(30, 99, 10, 60);
-  VScroll4 = upBar(660, 60, 4, 28);
-  VScroll3 = upBar(1320, 60, 4, 28);
-  Check2 = new platform::CheckBox(Picture2);
-  Check2->setText(QStringLiteral("Melody"));
-  Check2->setToolTip(QStringLiteral("Duplicate Instrument section"));
-  Check2->setGeometry(px(1980), px(60), px(1200), px(240));
-  Check1 = new platform::CheckBox(Picture2);
-  Check1->setText(QStringLiteral("Percussion"));
-  Check1->setToolTip(QStringLiteral("Duplicate Percussion section"));
-  Check1->setGeometry(px(1980), px(315), px(1200), px(240));
+  }
   for (platform::CheckBox* c : {Check1, Check2}) {
     c->SetValue(1);
     c->setStyleSheet(QStringLiteral("QCheckBox:disabled { color: rgb(96,96,96); }"));
     c->setCursor(Qt::ArrowCursor);
-    c->setEnabled(false);
   }
   Picture2->setEnabled(false);
-
-  // The edit-one-track switch.
-  Check3 = new platform::CheckBox(ToolbCompose);
-  Check3->setObjectName(QStringLiteral("Check3"));
-  Check3->setGeometry(px(4425), px(105), px(390), px(390));
   Check3->setIcon(QIcon(QPixmap::fromImage(glyph(Glyph::Select))));
   Check3->setIconSize(QSize(kIcon, kIcon));
-  Check3->setToolTip(QStringLiteral("Edit All Tracks"));
   Check3->setCursor(Qt::ArrowCursor);
   Check3->setStyleSheet(QStringLiteral("QCheckBox { border: 2px outset rgb(192,192,192); padding-left: 2px; }"
                                        " QCheckBox:checked { border: 2px inset rgb(64,64,64); }"
                                        " QCheckBox::indicator { width: 0px; height: 0px; }"));
-
-  // Switches outside the visible strip.
-  chkgraphics = new platform::CheckBox(this);
-  chkgraphics->setObjectName(QStringLiteral("chkgraphics"));
-  chkgraphics->setToolTip(QStringLiteral("Show playing position"));
-  chkgraphics->setGeometry(px(7600), px(120), 15, 15);
   chkgraphics->SetValue(1);
-  loopcheck = new platform::CheckBox(this);
-  loopcheck->setObjectName(QStringLiteral("loopcheck"));
-  loopcheck->setToolTip(QStringLiteral("Loop song"));
-  loopcheck->setGeometry(px(7600), px(420), 15, 15);
-
   // Grips without pictures or handlers: only the skin places them.
   Resizer = Modwindow::CreateToolWindowGrips(this);
 

@@ -1,14 +1,31 @@
 #include "platform/ControlTable.h"
 
 #include <QGroupBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "platform/Controls.h"
 
 namespace platform {
 
 namespace {
+
+class RaisedButton : public CommandButton {
+ public:
+  using CommandButton::CommandButton;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    CommandButton::mousePressEvent(e);
+    e->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    CommandButton::mouseReleaseEvent(e);
+    e->accept();
+  }
+};
 
 // A new control with its caption, if the row gives one.
 template <class W, class Setter>
@@ -25,6 +42,7 @@ QWidget* make(Kind kind, QWidget* parent, const QString& caption) {
     case Kind::CheckBox: return captioned(new CheckBox(parent), caption, &CheckBox::setText);
     case Kind::OptionButton: return captioned(new OptionButton(parent), caption, &OptionButton::setText);
     case Kind::CommandButton: return captioned(new CommandButton(parent), caption, &CommandButton::SetCaption);
+    case Kind::RaisedButton: return captioned(new RaisedButton(parent), caption, &CommandButton::SetCaption);
     case Kind::ComboBox: return new ComboBox(parent);
     case Kind::ListBox: return new ListBox(parent);
     case Kind::PictureBox: return new PictureBox(parent);
@@ -34,6 +52,13 @@ QWidget* make(Kind kind, QWidget* parent, const QString& caption) {
     case Kind::Panel: return new QWidget(parent);
     case Kind::VScrollBar: return new ScrollBar(Qt::Vertical, parent);
     case Kind::HScrollBar: return new ScrollBar(Qt::Horizontal, parent);
+    case Kind::ToolButton: return captioned(new QToolButton(parent), caption, &QToolButton::setText);
+    case Kind::Shape: {
+      auto* shape = new QFrame(parent);
+      shape->setFrameShape(QFrame::Box);
+      shape->setAttribute(Qt::WA_TransparentForMouseEvents);
+      return shape;
+    }
     case Kind::Tabs: return new QTabWidget(parent);
     case Kind::Page: {
       auto* tabs = qobject_cast<QTabWidget*>(parent);

@@ -14,6 +14,8 @@ namespace platform {
 // Twips to pixels, 15 to a pixel, cut towards zero: the one rule for every place, size and
 // window position written in twips.
 constexpr int twipsToPixels(int twips) { return twips / 15; }
+// The same rule for a place laid out in fractions of a twip.
+constexpr int twipsToPixels(float twips) { return static_cast<int>(twips / 15.0f); }
 
 // A place and size in twips.
 struct Twips {
@@ -31,6 +33,8 @@ enum class Kind {
   CheckBox,       // platform::CheckBox
   OptionButton,   // platform::OptionButton
   CommandButton,  // platform::CommandButton
+  RaisedButton,   // a platform::CommandButton that keeps every press and release, of the right
+                  // button too: none reaches the control under it
   ComboBox,       // platform::ComboBox
   ListBox,        // platform::ListBox
   PictureBox,     // platform::PictureBox
@@ -40,6 +44,8 @@ enum class Kind {
   Panel,          // a plain QWidget that only holds controls
   VScrollBar,     // platform::ScrollBar, vertical
   HScrollBar,     // platform::ScrollBar, horizontal
+  ToolButton,     // QToolButton; caption: its text
+  Shape,          // QFrame drawn as a box, leaving the mouse to what lies under it
   Tabs,           // QTabWidget; its pages are the Page rows that name it as their parent
   Page,           // a page added to its parent tab control; caption: the tab's text
 };

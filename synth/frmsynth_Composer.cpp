@@ -1,6 +1,5 @@
 // The keyboard composer: the "Compose" tab captures what the computer keys play, tick by tick,
 // plays the capture back on the keys and saves it as a score of one melody track.
-#include <QGroupBox>
 #include <QPainter>
 
 #include "core/FileHelpers.h"
@@ -8,6 +7,7 @@
 #include "core/clsDialog.h"
 #include "core/mStopWatch.h"
 #include "platform/Clock.h"
+#include "platform/ControlTable.h"
 #include "platform/MidiOut.h"
 #include "platform/Product.h"
 #include "platform/Prompts.h"
@@ -51,7 +51,6 @@ QImage recordImage(int size) {
   return img;
 }
 
-// Check boxes drawn as buttons that stay pressed.
 const char* kToggleStyle =
     "QCheckBox { border: 1px solid #7a7a7a; border-radius: 3px; background: #e4e4e4; padding: 2px 4px; spacing: 0px; }"
     "QCheckBox::indicator { width: 0px; height: 0px; border: none; image: none; background: transparent; }"
@@ -60,41 +59,27 @@ const char* kToggleStyle =
 
 void frmsynth::createComposer() {
   QWidget* page = composePage();
-  if (!Frame10) {  // the sound panel makes the frame with its two sliders
-    Frame10 = new QGroupBox(QStringLiteral("File Saving Options"), page);
-    Frame10->setObjectName(QStringLiteral("Frame10"));
-  }
-  Frame11 = new QWidget(page);
-  Frame11->setObjectName(QStringLiteral("Frame11"));
-  Frame11->hide();
-
-  enum Where { Tab, Saving, Hidden };
-  QWidget* parents[] = {page, Frame10, Frame11};
-  struct Button {
-    platform::CommandButton** slot;
-    const char* name;
-    const char* caption;
-    const char* tip;
-    Where where;
-    QRect place;
-  };
-  const Button buttons[] = {
-      {&CmdRec, "CmdRec", "", "Start / Stop Composing", Tab, {4, 4, 40, 40}},
-      {&CmdRecord[0], "CmdRecord(0)", "Save", "Save as SNG file", Saving, {158, 22, 60, 40}},
-      {&Comp1, "Comp1", "Comp1", nullptr, Hidden, {}},
-      {&Comp2, "Comp2", "Comp1", nullptr, Hidden, {}},
-      {&Command4, "Command4", "Command4", nullptr, Hidden, {}},
-      {&Command10, "Command10", "Command10", nullptr, Hidden, {}},
-      {&Command11, "Command11", "Command11", nullptr, Hidden, {}},
-  };
-  for (const Button& b : buttons) {
-    auto* w = new platform::CommandButton(parents[b.where]);
-    w->setObjectName(QString::fromLatin1(b.name));
-    w->SetCaption(QString::fromLatin1(b.caption));
-    if (b.tip) w->setToolTip(QString::fromLatin1(b.tip));
-    if (b.where != Hidden) w->setGeometry(b.place);
-    *b.slot = w;
-  }
+  const QString tab = page->objectName();
+  using platform::Kind;
+  if (!Frame10)  // the sound panel makes the frame with its two sliders
+    platform::buildControls(this, {{Kind::Group, "Frame10", tab, {}, "File Saving Options", {}, Frame10}});
+  platform::buildControls(this, {
+      {Kind::Panel, "Frame11", tab, {}, {}, {}, Frame11, platform::Hidden},  // holds the spare buttons
+      {Kind::CommandButton, "CmdRec", tab, {60, 60, 600, 600}, {}, "Start / Stop Composing", CmdRec},
+      {Kind::CommandButton, "CmdRecord(0)", "Frame10", {2370, 330, 900, 600}, "Save", "Save as SNG file", CmdRecord[0]},
+      {Kind::CommandButton, "Comp1", "Frame11", {}, "Comp1", {}, Comp1},
+      {Kind::CommandButton, "Comp2", "Frame11", {}, "Comp1", {}, Comp2},
+      {Kind::CommandButton, "Command4", "Frame11", {}, "Command4", {}, Command4},
+      {Kind::CommandButton, "Command10", "Frame11", {}, "Command10", {}, Command10},
+      {Kind::CommandButton, "Command11", "Frame11", {}, "Command11", {}, Command11},
+      // Check boxes drawn as buttons that stay pressed: four in a row that ends clear of the
+      // "Pauses" slider and its marks.
+      {Kind::CheckBox, "Check7", tab, {60, 780, 720, 360}, "PLay", "Play", Check7},
+      {Kind::CheckBox, "Check6", tab, {840, 780, 720, 360}, "Pause", "Pause / Play", Check6},
+      {Kind::CheckBox, "Check4", tab, {1620, 780, 720, 360}, "Stop", "Stop Playing", Check4},
+      {Kind::CheckBox, "Check5", tab, {2400, 780, 720, 360}, "Loop", "Loop Play", Check5},
+  });
+  for (platform::CheckBox* c : {Check7, Check6, Check4, Check5}) c->setStyleSheet(QString::fromLatin1(kToggleStyle));
   CmdRec->setIcon(QIcon(QPixmap::fromImage(recordImage(24))));
   CmdRec->setIconSize(QSize(24, 24));
   CmdRec->Click = [this] { CmdRec_Click(); };
@@ -105,29 +90,6 @@ void frmsynth::createComposer() {
   Command10->Click = [this] { Command10_Click(); };
   Command11->Click = [this] { Command11_Click(); };
 
-  struct Toggle {
-    platform::CheckBox** slot;
-    const char* name;
-    const char* caption;
-    const char* tip;
-    int left;
-  };
-  const Toggle toggles[] = {
-      {&Check7, "Check7", "PLay", "Play", 4},
-      {&Check6, "Check6", "Pause", "Pause / Play", 56},
-      {&Check4, "Check4", "Stop", "Stop Playing", 108},
-      {&Check5, "Check5", "Loop", "Loop Play", 160},
-  };
-  for (const Toggle& t : toggles) {
-    auto* c = new platform::CheckBox(page);
-    c->setObjectName(QString::fromLatin1(t.name));
-    c->setText(QString::fromLatin1(t.caption));
-    c->setToolTip(QString::fromLatin1(t.tip));
-    c->setStyleSheet(QString::fromLatin1(kToggleStyle));
-    // Four in a row that ends clear of the "Pauses" slider and its marks.
-    c->setGeometry(t.left, 52, 48, 24);
-    *t.slot = c;
-  }
   Check7->Click = [this] { Check7_Click(); };
   Check6->Click = [this] { Check6_Click(); };
   Check4->Click = [this] { Check4_Click(); };

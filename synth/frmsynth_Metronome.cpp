@@ -5,6 +5,7 @@
 
 #include "core/Module1.h"
 #include "core/modGeneral.h"
+#include "platform/ControlTable.h"
 #include "platform/MidiOut.h"
 #include "synth/ModSynth.h"
 #include "synth/frmsynth.h"
@@ -23,46 +24,35 @@ const char* const kPushStyle =
 void frmsynth::createMetronome() {
   cMetronome1 = std::make_unique<cMetronome>();
   cMetronome1->onBeat = [this](int32_t& beat) { cMetronome1_onBeat(beat); };
-  chkRunning = new platform::CheckBox(Frame7);
-  chkRunning->setObjectName(QStringLiteral("chkRunning"));
-  chkRunning->setText(QStringLiteral("Metronome"));
-  chkRunning->setToolTip(QStringLiteral("Metronome On/Off"));
-  chkRunning->setStyleSheet(QString::fromLatin1(kPushStyle));
-  chkRunning->setGeometry(6, 36, 84, 20);
+  using platform::Kind;
+  platform::buildControls(this, {
+      {Kind::CheckBox, "chkRunning", "Frame7", {90, 540, 1260, 300}, "Metronome", "Metronome On/Off", chkRunning},
+      {Kind::CheckBox, "Check9", "Frame7", {1410, 540, 720, 300}, "Tone", {}, Check9},
+      {Kind::Panel, "OptbeatFrame", "Frame7", {90, 900, 3000, 330}},  // the option buttons' own group
+  });
   chkRunning->Click = [this] { chkRunning_Click(); };
-  Check9 = new platform::CheckBox(Frame7);
-  Check9->setObjectName(QStringLiteral("Check9"));
-  Check9->setText(QStringLiteral("Tone"));
-  Check9->setStyleSheet(QString::fromLatin1(kPushStyle));
-  Check9->setGeometry(94, 36, 48, 20);
-  auto* presets = new QWidget(Frame7);  // the option buttons' own group
-  presets->setGeometry(6, 60, 200, 22);
   static const char* const caps[5] = {"30", "60", "120", "180", "240"};
   for (int i = 0; i < 5; ++i) {
-    auto* o = new platform::OptionButton(presets);
-    o->setObjectName(QStringLiteral("Optbeat(%1)").arg(i));
-    o->setText(QString::fromLatin1(caps[i]));
-    if (i < 4) o->setToolTip(QStringLiteral("%1 beats per minute").arg(QString::fromLatin1(caps[i])));
-    o->setStyleSheet(QString::fromLatin1(kPushStyle));
-    o->setGeometry(i * 38, 0, 36, 20);
-    o->Click = [this, i] { Optbeat_Click(static_cast<int16_t>(i)); };
-    Optbeat[static_cast<size_t>(i)] = o;
+    const QString caption = QString::fromLatin1(caps[i]);
+    platform::buildControls(this, {{Kind::OptionButton, QStringLiteral("Optbeat(%1)").arg(i), "OptbeatFrame",
+                                    {i * 570, 0, 540, 300}, caption, i < 4 ? QStringLiteral("%1 beats per minute").arg(caption) : QString(),
+                                    Optbeat[static_cast<size_t>(i)]}});
+    Optbeat[static_cast<size_t>(i)]->Click = [this, i] { Optbeat_Click(static_cast<int16_t>(i)); };
   }
+  for (platform::CheckBox* c : {chkRunning, Check9}) c->setStyleSheet(QString::fromLatin1(kPushStyle));
+  for (platform::OptionButton* o : Optbeat) o->setStyleSheet(QString::fromLatin1(kPushStyle));
   // Selected at start without running its handler: the tempo is already 120.
   Optbeat[2]->Click = nullptr;
   Optbeat[2]->SetValue(true);
   Optbeat[2]->Click = [this] { Optbeat_Click(2); };
 
-  Picmetro = new platform::PictureBox(Frame1);
-  Picmetro->setObjectName(QStringLiteral("Picmetro"));
+  // Four beat lamps, 435 twips apart, in a frame one pixel wider than them on each side.
+  platform::buildControls(
+      this, {{Kind::PictureBox, "Picmetro", "Frame1", {3400, 120, 3 * 435 + 350 + 30, 350 + 30}, {}, {}, Picmetro}});
   Picmetro->SetBackColor(static_cast<int32_t>(0xC0C0C0));
-  Picmetro->setGeometry(3400 / 15, 8, (3 * 435 + 350) / 15 + 2, 350 / 15 + 2);
-  for (int i = 0; i < 4; ++i) {
-    auto* lamp = new platform::PictureBox(Picmetro);
-    lamp->setObjectName(QStringLiteral("pctBeat(%1)").arg(i));
-    lamp->setGeometry(1 + i * 435 / 15, 1, 350 / 15, 350 / 15);
-    pctBeat[static_cast<size_t>(i)] = lamp;
-  }
+  for (int i = 0; i < 4; ++i)
+    platform::buildControls(this, {{Kind::PictureBox, QStringLiteral("pctBeat(%1)").arg(i), "Picmetro",
+                                    {15 + i * 435, 15, 350, 350}, {}, {}, pctBeat[static_cast<size_t>(i)]}});
   Picmetro->hide();
 }
 

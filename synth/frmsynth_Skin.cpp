@@ -11,12 +11,17 @@
 #include "frame/Modwindow.h"
 #include "frame/Skin.h"
 #include "platform/Clock.h"
+#include "platform/ControlTable.h"
 #include "platform/Windowing.h"
 #include "synth/KeyScheme.h"
 #include "synth/frmsynth.h"
 
+using platform::twipsToPixels;
+
 namespace {
-int px(float twips) { return static_cast<int>(std::lround(twips / 15.0f)); }
+// Scaled key places are no design values: each edge goes to its nearest pixel, so that the keys
+// fill their frame as laid out (cut towards zero, the last key would end up to 2 px short).
+int keyPixel(float twips) { return static_cast<int>(std::lround(twips / 15.0f)); }
 
 // The toolbar's icons, 20 x 20, in the flat style of the main toolbar.
 QImage toolIcon(int i) {
@@ -89,22 +94,20 @@ void frmsynth::createTitleAndFrame() {
       this, Winedge, Resizer, [this](int16_t i, int b, int sh, float x, float y) { Winedge_MouseDown(i, b, sh, x, y); },
       [this](int16_t i, int b, int sh, float x, float y) { Resizer_MouseDown(i, b, sh, x, y); },
       [this](int16_t i, int b, int sh, float x, float y) { Resizer_MouseUp(i, b, sh, x, y); }, false, 3);
-  Image22 = platform::NewImageBox(this, QStringLiteral("Image22"), Skin::TitleBackground(QSize(160, 17)));
-  Image22->setGeometry(px(585), px(75), px(2400), px(255));
-  Image22->setToolTip(QStringLiteral("Move"));
+  using platform::Kind;
+  platform::buildControls(this, {
+      {Kind::ImageBox, "Image22", {}, {585, 75, 2400, 255}, {}, "Move", Image22, platform::Stretched},
+      {Kind::Label, "lblTitle", {}, {825, 90, 0, 0}, "Mellora  Keyboard  v1.0", {}, lblTitle},
+  });
+  Image22->SetPicture(Skin::TitleBackground(QSize(160, 17)));
   Image22->setCursor(Qt::SizeAllCursor);
-  lblTitle = new platform::Label(this);
-  lblTitle->setObjectName(QStringLiteral("lblTitle"));
-  lblTitle->SetCaption(QStringLiteral("Mellora  Keyboard  v1.0"));
-  lblTitle->setText(lblTitle->Caption());
   lblTitle->setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
   lblTitle->setStyleSheet(QStringLiteral("color: rgb(192, 255, 255); background: transparent;"));
-  lblTitle->move(px(825), px(90));
   lblTitle->adjustSize();
   lblTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto titleImage = [this](const char* name, Skin::TitleButton b) {
     platform::ImageBox* im = platform::NewImageBox(this, QString::fromLatin1(name), Skin::TitleButtonPicture(b));
-    im->move(width() - 30, px(120));
+    im->move(width() - 30, twipsToPixels(120));
     return im;
   };
   imgTitleHelp = titleImage("imgTitleHelp", Skin::TitleButton::Help);
@@ -112,7 +115,7 @@ void frmsynth::createTitleAndFrame() {
   imgTitleClose = titleImage("imgTitleClose", Skin::TitleButton::Close);
   imgTitleMaxRestore = platform::NewImageBox(this, QStringLiteral("imgTitleMaxRestore"), QImage());
   imgTitleMaxRestore->resize(13, 13);
-  imgTitleMaxRestore->move(width() - 50, px(120));
+  imgTitleMaxRestore->move(width() - 50, twipsToPixels(120));
   imgTitleMaximize = platform::NewImageBox(this, QStringLiteral("imgTitleMaximize"), Skin::TitleButtonPicture(Skin::TitleButton::Maximize));
   imgTitleRestore = platform::NewImageBox(this, QStringLiteral("imgTitleRestore"), Skin::TitleButtonPicture(Skin::TitleButton::Restore));
   imgTitleMaximize->hide();
@@ -127,80 +130,75 @@ void frmsynth::createTitleAndFrame() {
 }
 
 void frmsynth::createToolbar() {
-  Picture6 = new platform::PictureBox(this);
-  Picture6->setObjectName(QStringLiteral("Picture6"));
-  Picture6->setGeometry(px(315), px(495), px(8370), px(540));
-  Frame1 = new platform::PictureBox(Picture6);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
+  using platform::Kind;
+  platform::buildControls(this, {
+      {Kind::PictureBox, "Picture6", {}, {315, 495, 8370, 540}, {}, {}, Picture6},
+      // Wider than its strip by 225 twips, and 10 px taller.
+      {Kind::PictureBox, "Frame1", "Picture6", {-120, -75, 8370 + 225, 540 + 150}, {}, {}, Frame1, platform::Tracking},
+  });
   Frame1->SetBackColor(static_cast<int32_t>(0xC0C0C0));
-  Frame1->setGeometry(px(-120), px(-75), Picture6->width() + px(225), px(540) + 10);
-  Frame1->setMouseTracking(true);
   Frame1->MouseMove = [this](int b, int s, float x, float y) { Frame1_MouseMove(b, s, x, y); };
   Frame1->MouseDown = [this](int b, int s, float x, float y) { Frame1_MouseDown(b, s, x, y); };
+  // Buttons 1..6 are used; the others stand far off the strip.
   static const int lefts[7] = {0, 345, 810, 2250, 2730, 1755, 1290};
   static const char* tips[7] = {"", "Setup", "Stop", "Help", "Exit", "Recording Toolbar", "Composer"};
   for (int i = 0; i < 14; ++i) {
     const auto idx = static_cast<size_t>(i);
     const bool used = i >= 1 && i <= 6;
-    auto* b = new platform::CommandButton(Frame1);
-    b->setObjectName(QStringLiteral("Cmd2(%1)").arg(i));
-    b->setGeometry(used ? px(lefts[i]) : -3000, px(120), px(390), px(390));
+    const int left = used ? lefts[i] : -45000;
+    platform::buildControls(this, {
+        {Kind::CommandButton, QStringLiteral("Cmd2(%1)").arg(i), "Frame1", {left, 120, 390, 390}, {},
+         used ? QString::fromLatin1(tips[i]) : QString(), Cmd2[idx], platform::Hidden},
+        {Kind::ImageBox, QStringLiteral("ImgPic(%1)").arg(i), "Frame1", {left, 120, 300, 300}, {}, {}, ImgPic[idx],
+         platform::Stretched | platform::Tracking},
+    });
+    platform::CommandButton* b = Cmd2[idx];
     b->setCursor(Qt::PointingHandCursor);
     if (used) {
-      b->setToolTip(QString::fromLatin1(tips[i]));
       b->setIcon(QIcon(QPixmap::fromImage(toolIcon(i))));
       b->setIconSize(QSize(20, 20));
     }
-    b->hide();
     b->Click = [this, i] { Cmd2_Click(static_cast<int16_t>(i)); };
-    Cmd2[idx] = b;
-    auto* im = platform::NewImageBox(Frame1, QStringLiteral("ImgPic(%1)").arg(i), used ? toolIcon(i) : QImage(20, 20, QImage::Format_ARGB32));
-    im->resize(20, 20);
-    im->move(b->pos());
-    im->setMouseTracking(true);
+    platform::ImageBox* im = ImgPic[idx];
+    im->SetPicture(used ? toolIcon(i) : QImage(20, 20, QImage::Format_ARGB32));
     im->MouseMove = [this, i](int bt, int s, float x, float y) { ImgPic_MouseMove(static_cast<int16_t>(i), bt, s, x, y); };
     im->MouseDown = [this, i](int bt, int s, float x, float y) { ImgPic_MouseDown(static_cast<int16_t>(i), bt, s, x, y); };
     im->MouseUp = [this, i](int bt, int s, float x, float y) { ImgPic_MouseUp(static_cast<int16_t>(i), bt, s, x, y); };
-    ImgPic[idx] = im;
   }
 }
 
 void frmsynth::createKeyboard() {
-  Picture5 = new platform::PictureBox(this);
-  Picture5->setObjectName(QStringLiteral("Picture5"));
-  Picture5->setGeometry(px(330), px(1050), px(8400), px(1800));
-  Picture5->setMouseTracking(true);
+  using platform::Kind;
+  using platform::Tracking;
+  platform::buildControls(this, {
+      {Kind::PictureBox, "Picture5", {}, {330, 1050, 8400, 1800}, {}, {}, Picture5, Tracking},
+      {Kind::ImageBox, "Image1", "Picture5", {0, 0, 8400, 1800}, {}, "Move", Image1, platform::Stretched},
+      {Kind::PictureBox, "Picture1", "Picture5", {120, 120, 8325, 1560}, {}, {}, Picture1, Tracking},
+  });
   Picture5->MouseMove = [this](int b, int s, float x, float y) { Picture5_MouseMove(b, s, x, y); };
   Picture5->MouseDown = [this](int b, int s, float x, float y) { Picture5_MouseDown(b, s, x, y); };
-  Image1 = platform::NewImageBox(Picture5, QStringLiteral("Image1"), keyboardBackground(QSize(560, 120)));
-  Image1->setGeometry(0, 0, Picture5->width(), Picture5->height());
-  Image1->setToolTip(QStringLiteral("Move"));
+  Image1->SetPicture(keyboardBackground(QSize(560, 120)));
   Image1->setCursor(Qt::SizeAllCursor);
   // A background only: the keyboard frame beneath takes its mouse (silencing, dragging).
   Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
-  Picture1 = new platform::PictureBox(Picture5);
-  Picture1->setObjectName(QStringLiteral("Picture1"));
-  Picture1->setGeometry(px(120), px(120), px(8325), px(1560));
-  Picture1->setMouseTracking(true);
   Picture1->MouseMove = [this](int b, int s, float x, float y) { Picture1_MouseMove(b, s, x, y); };
+  // The keys and their letter boxes are placed by the key layout.
   for (int i = 0; i < KeyCount; ++i) {
     const auto idx = static_cast<size_t>(i);
-    auto* k = new platform::PictureBox(Picture1);
-    k->setObjectName(QStringLiteral("CmdKey(%1)").arg(i));
+    platform::buildControls(this, {
+        {Kind::PictureBox, QStringLiteral("CmdKey(%1)").arg(i), "Picture1", {}, {}, {}, CmdKey[idx], Tracking},
+        {Kind::TextBox, QStringLiteral("NoteX(%1)").arg(i), "Picture1", {}, {}, {}, NoteX[idx], Tracking},
+    });
+    platform::PictureBox* k = CmdKey[idx];
     k->MouseDown = [this, i](int b, int s, float x, float y) { CmdKey_MouseDown(static_cast<int16_t>(i), b, s, x, y); };
     k->MouseUp = [this, i](int b, int s, float x, float y) { CmdKey_MouseUp(static_cast<int16_t>(i), b, s, x, y); };
     k->MouseMove = [this, i](int b, int s, float x, float y) { CmdKey_MouseMove(static_cast<int16_t>(i), b, s, x, y); };
-    k->setMouseTracking(true);
-    CmdKey[idx] = k;
-    auto* t = new platform::TextBox(Picture1);
-    t->setObjectName(QStringLiteral("NoteX(%1)").arg(i));
+    platform::TextBox* t = NoteX[idx];
     t->setAlignment(Qt::AlignCenter);
     t->setFrame(false);
     if (i != 36) t->setMaxLength(1);
-    t->setMouseTracking(true);
     t->installEventFilter(this);
     t->Change = [this, i] { NoteX_Change(static_cast<int16_t>(i)); };
-    NoteX[idx] = t;
     SetBoxEnabled(i, false);
   }
   const QStringList letters = KeyScheme::DesignLetters();
@@ -209,24 +207,20 @@ void frmsynth::createKeyboard() {
 }
 
 void frmsynth::createLowerPanel() {
-  Picture2 = new platform::PictureBox(this);
-  Picture2->setObjectName(QStringLiteral("Picture2"));
-  Picture2->setGeometry(px(285), px(2880), px(8460), px(2205));
+  using platform::Kind;
+  // The tab control's size follows the window's.
+  platform::buildControls(this, {
+      {Kind::PictureBox, "Picture2", {}, {285, 2880, 8460, 2205}, {}, {}, Picture2, platform::Tracking},
+      {Kind::Tabs, "SSTab1", "Picture2", {}, {}, {}, SSTab1},
+      {Kind::Page, "Frame4", "SSTab1", {}, "Setup", {}, Frame4},
+      {Kind::Page, "Frame9", "SSTab1", {}, "Compose", {}, Frame9},
+      {Kind::Page, "Frame7", "SSTab1", {}, "Sound 1", {}, Frame7},
+      {Kind::Page, "Frame2", "SSTab1", {}, "Sound  2", {}, Frame2},
+  });
   // The lower panel's own background behaves as its background picture: a move over it hides the
   // panic bar's text again.
-  Picture2->setMouseTracking(true);
   Picture2->MouseMove = [this](int b, int s, float x, float y) { Image1_MouseMove(b, s, x, y); };
-  SSTab1 = new QTabWidget(Picture2);
-  SSTab1->setObjectName(QStringLiteral("SSTab1"));
-  SSTab1->move(px(90), px(150));
-  Frame4 = new QWidget;
-  Frame9 = new QWidget;
-  Frame7 = new QWidget;
-  Frame2 = new QWidget;
-  SSTab1->addTab(Frame4, QStringLiteral("Setup"));
-  SSTab1->addTab(Frame9, QStringLiteral("Compose"));
-  SSTab1->addTab(Frame7, QStringLiteral("Sound 1"));
-  SSTab1->addTab(Frame2, QStringLiteral("Sound  2"));
+  SSTab1->move(twipsToPixels(90), twipsToPixels(150));
   SSTab1->setStyleSheet(QStringLiteral(
       "QTabWidget::pane { background: rgb(207, 207, 207); border: 1px solid rgb(120, 120, 120); top: -1px; }"
       "QTabBar::tab { background: rgb(196, 196, 196); border: 1px solid rgb(120, 120, 120); padding: 3px 10px;"
@@ -244,74 +238,46 @@ void frmsynth::createLowerPanel() {
     page->setAutoFillBackground(true);
     page->setMouseTracking(true);
   }
-  Label4 = new platform::Label(Picture2);
-  Label4->setObjectName(QStringLiteral("Label4"));
-  Label4->SetCaption(QStringLiteral("                 Move curser over this bar to stop sound            Move curser over "
-                                    "this bar to stop sound"));
-  Label4->setText(Label4->Caption());
+  platform::buildControls(this, {{Kind::Label, "Label4", "Picture2", {0, 0, 29775, 240},
+                                  "                 Move curser over this bar to stop sound            Move curser over "
+                                  "this bar to stop sound",
+                                  "Move cursor over Panic Bar to stop sound", Label4, platform::Tracking}});
   Label4->setFont(QFont(QStringLiteral("Britannic Bold"), 8, QFont::Bold));
-  Label4->setToolTip(QStringLiteral("Move cursor over Panic Bar to stop sound"));
-  Label4->setGeometry(0, 0, px(29775), px(240));
   // At rest the text has the bar's own colour: it shows only while the mouse silences the keys.
   Label4->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192); background: rgb(192, 192, 192);"));
-  Label4->setMouseTracking(true);
   Label4->MouseMove = [this](int b, int s, float x, float y) { Label4_MouseMove(b, s, x, y); };
   Label4->MouseDown = [this](int b, int s, float x, float y) { Label4_MouseDown(b, s, x, y); };
   Label4->MouseUp = [this](int b, int s, float x, float y) { Label4_MouseUp(b, s, x, y); };
 
-  auto list = [](QWidget* parent, const char* name) {
-    auto* l = new platform::ListBox(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->hide();
-    return l;
-  };
   createSetupTab();
   createSoundPanel();
   createMetronome();
-  // The composer's state shown on its tab, and its hidden lists.
-  Label8 = new platform::Label(Frame9);
-  Label8->setObjectName(QStringLiteral("Label8"));
-  Label8->SetCaption(QStringLiteral("OFF"));
-  Label8->setText(Label8->Caption());
-  Label8->move(310, 6);
-  List1 = list(Frame9, "List1");
-  List3 = list(Frame9, "List3");
-  List4 = list(Frame9, "List4");
-  List5 = list(Frame9, "List5");
+  // The composer's state shown on its tab, and its hidden lists; the composer places them.
+  platform::buildControls(this, {
+      {Kind::Label, "Label8", "Frame9", {}, "OFF", {}, Label8},
+      {Kind::ListBox, "List1", "Frame9", {}, {}, {}, List1, platform::Hidden},
+      {Kind::ListBox, "List3", "Frame9", {}, {}, {}, List3, platform::Hidden},
+      {Kind::ListBox, "List4", "Frame9", {}, {}, {}, List4, platform::Hidden},
+      {Kind::ListBox, "List5", "Frame9", {}, {}, {}, List5, platform::Hidden},
+  });
 }
 
 void frmsynth::createSetupTab() {
-  Label3 = new platform::Label(Frame4);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  Label3->SetCaption(QStringLiteral("keyboard.key"));
-  Label3->setText(Label3->Caption());
-  Label3->setGeometry(6, 6, 150, 20);
+  using platform::Kind;
+  platform::buildControls(this, {
+      {Kind::Label, "Label3", "Frame4", {90, 90, 2250, 300}, "keyboard.key", {}, Label3},
+      {Kind::CommandButton, "Command1", "Frame4", {2430, 75, 840, 330}, "Open", "Open .key file", Command1},
+      {Kind::CommandButton, "Command6", "Frame4", {3330, 75, 840, 330}, "Save", "Save Keyboard setup", Command6},
+      {Kind::CommandButton, "CmdEd", "Frame4", {4230, 75, 840, 330}, "Edit", "Edit Keyboard setup", CmdEd},
+      {Kind::CheckBox, "Check1", "Frame4", {}, "Edit", {}, Check1, platform::Hidden},
+      {Kind::Label, "DeviceCaption", "Frame4", {90, 600, 1050, 300}, "Midi Device"},
+      {Kind::ComboBox, "Combo1", "Frame4", {1200, 570, 3600, 360}, {}, "Midi Device", Combo1},
+  });
   Label3->setStyleSheet(QStringLiteral("background: white; border: 1px solid rgb(128, 128, 128); padding-left: 3px;"));
-  auto button = [this](const char* name, const char* cap, const char* tip, int x, std::function<void()> click) {
-    auto* b = new platform::CommandButton(Frame4);
-    b->setObjectName(QString::fromLatin1(name));
-    b->SetCaption(QString::fromLatin1(cap));
-    b->setToolTip(QString::fromLatin1(tip));
-    b->setGeometry(x, 5, 56, 22);
-    b->Click = std::move(click);
-    return b;
-  };
-  Command1 = button("Command1", "Open", "Open .key file", 162, [this] { Command1_Click(); });
-  Command6 = button("Command6", "Save", "Save Keyboard setup", 222, [this] { Command6_Click(); });
-  CmdEd = button("CmdEd", "Edit", "Edit Keyboard setup", 282, [this] { CmdEd_Click(); });
-  Check1 = new platform::CheckBox(Frame4);
-  Check1->setObjectName(QStringLiteral("Check1"));
-  Check1->setText(QStringLiteral("Edit"));
-  Check1->hide();
+  Command1->Click = [this] { Command1_Click(); };
+  Command6->Click = [this] { Command6_Click(); };
+  CmdEd->Click = [this] { CmdEd_Click(); };
   Check1->Click = [this] { Check1_Click(); };
-  auto* cap = new platform::Label(Frame4);
-  cap->SetCaption(QStringLiteral("Midi Device"));
-  cap->setText(cap->Caption());
-  cap->setGeometry(6, 40, 70, 20);
-  Combo1 = new platform::ComboBox(Frame4);
-  Combo1->setObjectName(QStringLiteral("Combo1"));
-  Combo1->setToolTip(QStringLiteral("Midi Device"));
-  Combo1->setGeometry(80, 38, 240, 24);
   Combo1->Click = [this] { Combo1_Click(); };
 }
 
@@ -320,7 +286,7 @@ void frmsynth::PlaceKey(int i, const KeyPlace& k) {
   KeyPlace g = k;
   if (g.width < 0) g.width = KeyGeom[idx].width;
   KeyGeom[idx] = g;
-  CmdKey[idx]->setGeometry(px(g.left), px(g.top), std::max(0, px(g.width)), px(g.height));
+  CmdKey[idx]->setGeometry(keyPixel(g.left), keyPixel(g.top), std::max(0, keyPixel(g.width)), keyPixel(g.height));
 }
 
 void frmsynth::PlaceBox(int i, const KeyPlace& b) {
@@ -329,7 +295,7 @@ void frmsynth::PlaceBox(int i, const KeyPlace& b) {
   if (g.width < 0) g.width = BoxGeom[idx].width;
   BoxGeom[idx] = g;
   // Key tops are cut off above the panel; the panel shows from its top edge down.
-  QRect r(px(g.left), px(g.top), std::max(0, px(g.width)), px(g.height));
+  QRect r(keyPixel(g.left), keyPixel(g.top), std::max(0, keyPixel(g.width)), keyPixel(g.height));
   if (isBlackKey(i)) {
     // On screen a black key's letter stays on its key: as wide as the key, ending at its foot.
     const QRect key = CmdKey[idx]->geometry();
@@ -378,7 +344,7 @@ void frmsynth::Form_Resize() {
   if (!isVisible()) return;
   const int w = width(), h = height();
   Picture6->setGeometry(26, Winedge[0]->height(), std::max(0, w - 51), Picture6->height());
-  Frame1->setGeometry(px(-120), px(-75), Picture6->width() + px(225), Frame1->height());
+  Frame1->setGeometry(twipsToPixels(-120), twipsToPixels(-75), Picture6->width() + twipsToPixels(225), Frame1->height());
   imgTitleClose->move(w - 30, imgTitleClose->y());
   imgTitleMaxRestore->move(w - 50, imgTitleMaxRestore->y());
   imgTitleMinimize->move(w - 70, imgTitleMinimize->y());
@@ -388,9 +354,9 @@ void frmsynth::Form_Resize() {
   Picture2->resize(Picture5->width(), std::max(0, h - Picture2->y() - 20));
   Image1->resize(Picture5->width(), Image1->height());
   const int tabW = Picture2->width() * 15 - 200, tabH = Picture2->height() * 15 - 400;
-  if (tabW >= 0 && tabH >= 0) SSTab1->resize(px(static_cast<float>(tabW)), px(static_cast<float>(tabH)));
+  if (tabW >= 0 && tabH >= 0) SSTab1->resize(twipsToPixels(tabW), twipsToPixels(tabH));
   for (QWidget* page : {Frame2, Frame4, Frame7, Frame9})
-    page->setMinimumSize(std::max(0, px(static_cast<float>(tabW - 300))), std::max(0, px(static_cast<float>(tabH - 500))));
+    page->setMinimumSize(std::max(0, twipsToPixels(tabW - 300)), std::max(0, twipsToPixels(tabH - 500)));
   platform::setWindowRegion(Picture5, platform::roundRectRegion(Picture5->width(), Picture5->height(), 15));
   const double design = modGeneral::Val(Text14->Text());
   if (design > 0) LayoutKeys(static_cast<float>(Width() / design));

@@ -8,10 +8,13 @@
 #include "core/Module1.h"
 #include "core/modGeneral.h"
 #include "frame/FrmInst.h"
+#include "platform/ControlTable.h"
 #include "platform/MidiOut.h"
 #include "platform/SettingKeys.h"
 #include "synth/ModSynth.h"
 #include "synth/frmsynth.h"
+
+using platform::twipsToPixels;
 
 namespace {
 struct SliderDef {
@@ -21,56 +24,34 @@ struct SliderDef {
   bool vertical;
   float length;      // track length, twips
   float startThumb;  // the thumb's design place as a fraction of L - t
+  const char* parent;
+  int left, top;     // twips
 };
 constexpr float kThumb = 105;  // thumb length, twips
 
 const SliderDef kSliders[frmsynth::SliderCount] = {
-    {"Lblbeats", "LblBeatsptr", "Label20", false, 2235, 120.f / 300.f},
-    {"LblCh", "LblChPtr", "Label16", false, 945, 0},
-    {"lblVolume", "lblVolumePtr", "Label13", false, 600, 1},
-    {"LblMod", "lblModPtr", "Label1(7)", true, 450, 0},
-    {"LblPan", "LblPanPtr", "Label1(1)", true, 450, 0.5f},
-    {"LblReverb", "LblReverbPtr", "Label1(2)", true, 450, 0},
-    {"LblChorus", "LblChorusPtr", "Label1(9)", true, 450, 0},
-    {"LblOct", "LblOctPtr", "Label10", false, 720, 0.5f},
-    {"LblCrd", "LblCrdPtr", "Label2", false, 1185, 0},
-    {"LblStrum", "LblStrumPtr", "Label14", false, 705, 15.f / 600.f},
-    {"LblSpeed", "LblSpeedPtr", "Label9", false, 945, 0.25f},
-    {"LblPauses", "LblPausesPtr", "Label18", false, 945, 0},
-    {"LblTempo", "LblTempoPtr", "Label12", false, 945, 0.4f},
-    {"LblFileSpeed", "LblFileSpeedPtr", "Label19", false, 945, 0.25f},
+    {"Lblbeats", "LblBeatsptr", "Label20", false, 2235, 120.f / 300.f, "Frame7", 90, 300},
+    {"LblCh", "LblChPtr", "Label16", false, 945, 0, "Frame7", 3180, 300},
+    {"lblVolume", "lblVolumePtr", "Label13", false, 600, 1, "Frame7", 3180, 870},
+    {"LblMod", "lblModPtr", "Label1(7)", true, 450, 0, "EffectSliders", 450, 270},
+    {"LblPan", "LblPanPtr", "Label1(1)", true, 450, 0.5f, "EffectSliders", 1275, 270},
+    {"LblReverb", "LblReverbPtr", "Label1(2)", true, 450, 0, "EffectSliders", 1935, 270},
+    {"LblChorus", "LblChorusPtr", "Label1(9)", true, 450, 0, "EffectSliders", 2685, 270},
+    {"LblOct", "LblOctPtr", "Label10", false, 720, 0.5f, "Frame2", 90, 300},
+    {"LblCrd", "LblCrdPtr", "Label2", false, 1185, 0, "Frame2", 90, 870},
+    {"LblStrum", "LblStrumPtr", "Label14", false, 705, 15.f / 600.f, "Frame2", 3060, 300},
+    {"LblSpeed", "LblSpeedPtr", "Label9", false, 945, 0.25f, "Frame9", 3210, 300},
+    {"LblPauses", "LblPausesPtr", "Label18", false, 945, 0, "Frame9", 3210, 810},
+    {"LblTempo", "LblTempoPtr", "Label12", false, 945, 0.4f, "Frame10", 120, 510},
+    {"LblFileSpeed", "LblFileSpeedPtr", "Label19", false, 945, 0.25f, "Frame10", 1230, 510},
 };
 
-int px(float twips) { return static_cast<int>(std::lround(twips / 15.0f)); }
 constexpr int kThickness = 12;  // pixels across a slider
 
 // A single-precision number as text, up to seven significant digits.
 QString singleText(float v) { return QString::number(static_cast<double>(v), 'g', 7); }
 
 int nearestInt(double v) { return static_cast<int>(modGeneral::RoundHalfEven(v)); }
-
-platform::Label* caption(QWidget* parent, const QString& text, int x, int y, int w = -1) {
-  auto* l = new platform::Label(parent);
-  l->SetCaption(text);
-  l->setText(text);
-  l->move(x, y);
-  if (w > 0) l->resize(w, 16);
-  else l->adjustSize();
-  return l;
-}
-
-platform::Label* readout(QWidget* parent, const char* name, const char* text, int x, int y, int w) {
-  auto* l = new platform::Label(parent);
-  l->setObjectName(QString::fromLatin1(name));
-  l->SetCaption(QString::fromLatin1(text));
-  l->setText(l->Caption());
-  l->setGeometry(x, y, w, 18);
-  l->setAlignment(Qt::AlignCenter);
-  l->setStyleSheet(QStringLiteral("background: white; border: 1px solid rgb(128, 128, 128);"));
-  // The label shows whatever its caption becomes.
-  l->Change = [l] { l->setText(l->Caption()); };
-  return l;
-}
 
 const char* const kPushStyle =
     "QCheckBox, QRadioButton { background: rgb(224, 224, 224); border: 1px solid rgb(120, 120, 120);"
@@ -88,175 +69,124 @@ int frmsynth::StrumThumbOffset() const { return static_cast<int>(std::lround(Thu
 void frmsynth::setThumb(int id, float offset) {
   Slider& s = Sliders[static_cast<size_t>(id)];
   s.thumbTwips = offset;
-  if (kSliders[id].vertical) s.thumb->move(s.thumb->x(), px(offset));
-  else s.thumb->move(px(offset), s.thumb->y());
+  if (kSliders[id].vertical) s.thumb->move(s.thumb->x(), twipsToPixels(offset));
+  else s.thumb->move(twipsToPixels(offset), s.thumb->y());
 }
 
 void frmsynth::createSoundPanel() {
+  using platform::Kind;
+  using platform::Hidden;
+  // "Sound 1": beats per minute and the metronome, channel, volume, and four effect sliders.
+  platform::buildControls(this, {
+      {Kind::Label, "BeatsCaption", "Frame7", {90, 30, 0, 0}, "Beats Per Minute"},
+      {Kind::TextBox, "txtValue", "Frame7", {2400, 240, 540, 300}, "120", {}, txtValue},
+      {Kind::Label, "ChannelCaption", "Frame7", {3180, 30, 0, 0}, "Channel"},
+      {Kind::Label, "LblChannel", "Frame7", {4170, 240, 660, 270}, " Ch 0", {}, LblChannel},
+      {Kind::Label, "VolumeCaption", "Frame7", {3180, 600, 0, 0}, "Volume"},
+      {Kind::Label, "Label11", "Frame7", {3840, 810, 480, 270}, "127", {}, Label11},
+      {Kind::Panel, "EffectSliders", "Frame7", {4890, 0, 3180, 1200}},
+      {Kind::Label, "ModCaption", "EffectSliders", {0, 0, 1080, 240}, " Modulation"},
+      {Kind::Label, "LMod", "EffectSliders", {285, 780, 510, 270}, "000", {}, LMod},
+      {Kind::Label, "PanCaption", "EffectSliders", {1080, 0, 570, 240}, "Pan"},
+      {Kind::Label, "LPan", "EffectSliders", {1110, 780, 510, 270}, "00", {}, LPan},
+      {Kind::Label, "ReverbCaption", "EffectSliders", {1650, 0, 750, 240}, "Reverb"},
+      {Kind::Label, "LReverb", "EffectSliders", {1770, 780, 510, 270}, "000", {}, LReverb},
+      {Kind::Label, "ChorusCaption", "EffectSliders", {2400, 0, 750, 240}, "Chorus"},
+      {Kind::Label, "LChorus", "EffectSliders", {2520, 780, 510, 270}, "000", {}, LChorus},
+      // "Sound  2": transposition, chord type, strum, instrument and the note-type group.
+      {Kind::Label, "OctaveCaption", "Frame2", {90, 30, 0, 0}, "Octave"},
+      {Kind::Label, "LblOctave", "Frame2", {900, 240, 750, 270}, "Oct  0", {}, LblOctave},
+      {Kind::Label, "NoteTypeCaption", "Frame2", {90, 600, 0, 0}, "Note Type"},
+      {Kind::Label, "LblChord", "Frame2", {1350, 810, 1500, 270}, "Note", {}, LblChord},
+      {Kind::Label, "StrumCaption", "Frame2", {3060, 30, 0, 0}, "Strum Notes"},
+      {Kind::Label, "StrumMarks", "Frame2", {3060, 510, 0, 0}, "< ||||  |  |  | > "},
+      {Kind::CheckBox, "Chkstrum", "Frame2", {3060, 810, 840, 300}, "Strum", "Strum Notes", Chkstrum},
+      {Kind::Label, "LblInstrument", "Frame2", {4500, 240, 2250, 270}, "Nylon Guitar", {}, LblInstrument},
+      {Kind::CommandButton, "Command5", "Frame2", {6840, 225, 900, 330}, "Select", "Instrument:  Click to select", Command5},
+      {Kind::PictureBox, "Picture3", "Frame2", {4500, 720, 1440, 390}, {}, {}, Picture3},
+      {Kind::CheckBox, "Check10", "Picture3", {30, 45, 420, 300}, "1", "Single Notes", Check10},
+      {Kind::CheckBox, "Check2", "Picture3", {510, 45, 420, 300}, "2", "Polynotes on Spacebar down", Check2},
+      {Kind::CheckBox, "Check8", "Picture3", {990, 45, 420, 300}, "3", "Always play polynotes", Check8},
+      {Kind::Panel, "optChordFrame", "Frame2", {}, {}, {}, {}, Hidden},
+      {Kind::TextBox, "Text1", "Frame2", {}, "1", {}, Text1, Hidden},
+      {Kind::TextBox, "Text4", "Frame2", {}, "0", {}, Text4, Hidden},
+      {Kind::TextBox, "Text7", "Frame2", {}, {}, {}, Text7, Hidden},
+      {Kind::TextBox, "Text14", "Frame2", {}, {}, {}, Text14, Hidden},
+      {Kind::Label, "Label5", "Frame2", {}, {}, {}, Label5, Hidden},
+      // "Compose": the composer's timing and file sliders, right of the composer's own buttons.
+      {Kind::Label, "SpeedCaption", "Frame9", {3210, 30, 0, 0}, "Playing Speed"},
+      {Kind::Label, "PausesCaption", "Frame9", {3210, 540, 0, 0}, "Pauses"},
+      {Kind::Label, "PausesSlow", "Frame9", {3210, 990, 0, 0}, "< ||||"},
+      {Kind::Label, "PausesFast", "Frame9", {3810, 990, 0, 0}, "| | | >"},
+      {Kind::Group, "Frame10", "Frame9", {4560, 0, 3390, 1260}, "File Saving Options", {}, Frame10},
+      {Kind::Label, "TempoCaption", "Frame10", {120, 240, 0, 0}, "Tempo"},
+      {Kind::TextBox, "Text8", "Frame10", {120, 750, 600, 300}, "200", {}, Text8},
+      {Kind::Label, "CompressionCaption", "Frame10", {1230, 240, 0, 0}, "Compression"},
+      {Kind::Label, "CompressionSlow", "Frame10", {1230, 750, 0, 0}, "< ||||"},
+      {Kind::Label, "CompressionFast", "Frame10", {1830, 750, 0, 0}, "| | | >"},
+      {Kind::TextBox, "Text2", "Frame9", {}, "10", {}, Text2, Hidden},
+      {Kind::TextBox, "Text11", "Frame9", {}, "13", {}, Text11, Hidden},
+      {Kind::TextBox, "Text12", "Frame9", {}, "2.5", {}, Text12, Hidden},
+  });
+  for (size_t t = 0; t < optChord.size(); ++t)
+    platform::buildControls(this, {{Kind::OptionButton, QStringLiteral("optChord(%1)").arg(t), "optChordFrame", {}, {}, {},
+                                    optChord[t]}});
+
   // Each slider: a borderless box holding the groove, the oval thumb and, over both, the track
   // that takes the mouse.
-  auto makeSlider = [this](int id, QWidget* parent, int x, int y) {
+  for (int id = 0; id < SliderCount; ++id) {
     const SliderDef& d = kSliders[id];
-    const int len = px(d.length);
-    auto* box = new QWidget(parent);
-    box->setGeometry(x, y, d.vertical ? kThickness : len, d.vertical ? len : kThickness);
+    const int length = static_cast<int>(d.length), across = kThickness * 15, thumb = static_cast<int>(kThumb);
+    const int width = d.vertical ? across : length, height = d.vertical ? length : across;
+    const QString box = QString::fromLatin1(d.track) + QStringLiteral("Box");
     Slider& s = Sliders[static_cast<size_t>(id)];
-    s.groove = new platform::Label(box);
-    s.groove->setObjectName(QString::fromLatin1(d.groove));
-    if (d.vertical) s.groove->setGeometry(kThickness / 2 - 2, 0, 4, len);
-    else s.groove->setGeometry(0, kThickness / 2 - 2, len, 4);
+    const int groove = across / 2 - 30;
+    platform::buildControls(this, {
+        {Kind::Panel, box, d.parent, {d.left, d.top, width, height}},
+        {Kind::Label, d.groove, box, d.vertical ? platform::Twips{groove, 0, 60, length} : platform::Twips{0, groove, length, 60},
+         {}, {}, s.groove},
+        {Kind::Label, d.thumb, box, {0, 0, d.vertical ? across : thumb, d.vertical ? thumb : across}, {}, {}, s.thumb},
+        {Kind::Label, d.track, box, {0, 0, width, height}, {}, {}, s.track, platform::Tracking},
+    });
     s.groove->setStyleSheet(QStringLiteral("background: rgb(150, 150, 150); border: 1px solid rgb(90, 90, 90);"));
-    s.thumb = new platform::Label(box);
-    s.thumb->setObjectName(QString::fromLatin1(d.thumb));
-    const int t = px(kThumb);
-    if (d.vertical) s.thumb->setGeometry(0, 0, kThickness, t);
-    else s.thumb->setGeometry(0, 0, t, kThickness);
     s.thumb->setStyleSheet(
         QStringLiteral("background: rgb(17, 113, 197); border: 1px solid rgb(0, 40, 90); border-radius: 3px;"));
-    s.track = new platform::Label(box);
-    s.track->setObjectName(QString::fromLatin1(d.track));
-    s.track->setGeometry(0, 0, box->width(), box->height());
     s.track->setStyleSheet(QStringLiteral("background: transparent;"));
-    s.track->setMouseTracking(true);
     s.track->MouseDown = [this, id](int b, int sh, float X, float Y) { SliderMouseDown(id, b, sh, X, Y); };
     s.track->MouseMove = [this, id](int b, int sh, float X, float Y) { SliderMouseMove(id, b, sh, X, Y); };
     s.track->MouseUp = [this, id](int b, int sh, float X, float Y) { SliderMouseUp(id, b, sh, X, Y); };
-    s.track->raise();
     setThumb(id, d.startThumb * (d.length - kThumb));
-  };
-  auto text = [](QWidget* parent, const char* name, const char* value) {
-    auto* t = new platform::TextBox(parent);
-    t->setObjectName(QString::fromLatin1(name));
-    t->SetText(QString::fromLatin1(value));
-    t->hide();
-    return t;
-  };
-  auto shown = [](QWidget* parent, const char* name, const char* value, int x, int y, int w) {
-    auto* t = new platform::TextBox(parent);
-    t->setObjectName(QString::fromLatin1(name));
-    t->SetText(QString::fromLatin1(value));
+  }
+  LblBeatsptr = Sliders[SlBeats].thumb;
+  LblStrumPtr = Sliders[SlStrum].thumb;
+
+  // Captions size to their texts; the effects' captions are centred over their sliders.
+  for (const char* name : {"BeatsCaption", "ChannelCaption", "VolumeCaption", "OctaveCaption", "NoteTypeCaption",
+                           "StrumCaption", "StrumMarks", "SpeedCaption", "PausesCaption", "PausesSlow", "PausesFast",
+                           "TempoCaption", "CompressionCaption", "CompressionSlow", "CompressionFast"})
+    findChild<platform::Label*>(QString::fromLatin1(name))->adjustSize();
+  for (const char* name : {"ModCaption", "PanCaption", "ReverbCaption", "ChorusCaption"})
+    findChild<platform::Label*>(QString::fromLatin1(name))->setAlignment(Qt::AlignCenter);
+  // The readouts show whatever their captions become.
+  for (platform::Label* l : {LblChannel, Label11, LMod, LPan, LReverb, LChorus, LblOctave, LblChord, LblInstrument}) {
+    l->setAlignment(Qt::AlignCenter);
+    l->setStyleSheet(QStringLiteral("background: white; border: 1px solid rgb(128, 128, 128);"));
+    l->Change = [l] { l->setText(l->Caption()); };
+  }
+  for (platform::TextBox* t : {txtValue, Text8}) {
     t->setReadOnly(true);
     t->setAlignment(Qt::AlignCenter);
-    t->setGeometry(x, y, w, 20);
-    return t;
-  };
-
-  // "Sound 1": beats per minute and the metronome, channel, volume, and four effect sliders.
-  caption(Frame7, QStringLiteral("Beats Per Minute"), 6, 2);
-  makeSlider(SlBeats, Frame7, 6, 20);
-  LblBeatsptr = Sliders[SlBeats].thumb;
-  txtValue = shown(Frame7, "txtValue", "120", 160, 16, 36);
-  caption(Frame7, QStringLiteral("Channel"), 212, 2);
-  makeSlider(SlCh, Frame7, 212, 20);
-  LblChannel = readout(Frame7, "LblChannel", " Ch 0", 278, 16, 44);
-  caption(Frame7, QStringLiteral("Volume"), 212, 40);
-  makeSlider(SlVolume, Frame7, 212, 58);
-  Label11 = readout(Frame7, "Label11", "127", 256, 54, 32);
-  auto* effects = new QWidget(Frame7);
-  effects->setObjectName(QStringLiteral("EffectSliders"));
-  effects->setGeometry(326, 0, 212, 80);
-  struct Effect {
-    int id;
-    const char* caption;
-    const char* readout;
-    const char* design;
-    platform::Label** into;
-    int width;
-  };
-  const Effect fx[4] = {{SlMod, " Modulation", "LMod", "000", &LMod, 72},
-                        {SlPan, "Pan", "LPan", "00", &LPan, 38},
-                        {SlReverb, "Reverb", "LReverb", "000", &LReverb, 50},
-                        {SlChorus, "Chorus", "LChorus", "000", &LChorus, 50}};
-  int fxX = 0;
-  for (const Effect& e : fx) {
-    caption(effects, QString::fromLatin1(e.caption), fxX, 0, e.width)->setAlignment(Qt::AlignCenter);
-    makeSlider(e.id, effects, fxX + (e.width - kThickness) / 2, 18);
-    *e.into = readout(effects, e.readout, e.design, fxX + (e.width - 34) / 2, 52, 34);
-    fxX += e.width;
   }
-
-  // "Sound  2": transposition, chord type, strum, instrument and the note-type group.
-  caption(Frame2, QStringLiteral("Octave"), 6, 2);
-  makeSlider(SlOct, Frame2, 6, 20);
-  LblOctave = readout(Frame2, "LblOctave", "Oct  0", 60, 16, 50);
-  caption(Frame2, QStringLiteral("Note Type"), 6, 40);
-  makeSlider(SlCrd, Frame2, 6, 58);
-  LblChord = readout(Frame2, "LblChord", "Note", 90, 54, 100);
-  caption(Frame2, QStringLiteral("Strum Notes"), 204, 2);
-  makeSlider(SlStrum, Frame2, 204, 20);
-  LblStrumPtr = Sliders[SlStrum].thumb;
-  caption(Frame2, QStringLiteral("< ||||  |  |  | > "), 204, 34);
-  Chkstrum = new platform::CheckBox(Frame2);
-  Chkstrum->setObjectName(QStringLiteral("Chkstrum"));
-  Chkstrum->setText(QStringLiteral("Strum"));
-  Chkstrum->setToolTip(QStringLiteral("Strum Notes"));
-  Chkstrum->setStyleSheet(QString::fromLatin1(kPushStyle));
-  Chkstrum->setGeometry(204, 54, 56, 20);
-  LblInstrument = readout(Frame2, "LblInstrument", "Nylon Guitar", 300, 16, 150);
   LblInstrument->Change = nullptr;
   LblInstrument->DblClick = [this] { LblInstrument_DblClick(); };
-  Command5 = new platform::CommandButton(Frame2);
-  Command5->setObjectName(QStringLiteral("Command5"));
-  Command5->SetCaption(QStringLiteral("Select"));
-  Command5->setToolTip(QStringLiteral("Instrument:  Click to select"));
-  Command5->setGeometry(456, 15, 60, 22);
   Command5->Click = [this] { Command5_Click(); };
-  Picture3 = new platform::PictureBox(Frame2);
-  Picture3->setObjectName(QStringLiteral("Picture3"));
   Picture3->SetBackColor(platform::RGB(207, 207, 207));
-  Picture3->setGeometry(300, 48, 96, 26);
   Picture3->setFocusPolicy(Qt::ClickFocus);
-  auto noteType = [this](const char* name, const char* cap, const char* tip, int x) {
-    auto* c = new platform::CheckBox(Picture3);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setText(QString::fromLatin1(cap));
-    c->setToolTip(QString::fromLatin1(tip));
-    c->setStyleSheet(QString::fromLatin1(kPushStyle));
-    c->setGeometry(x, 3, 28, 20);
-    return c;
-  };
-  Check10 = noteType("Check10", "1", "Single Notes", 2);
-  Check2 = noteType("Check2", "2", "Polynotes on Spacebar down", 34);
-  Check8 = noteType("Check8", "3", "Always play polynotes", 66);
+  for (platform::CheckBox* c : {Chkstrum, Check10, Check2, Check8}) c->setStyleSheet(QString::fromLatin1(kPushStyle));
   Check10->SetValue(1);
   Check10->Click = [this] { Check10_Click(); };
   Check2->Click = [this] { Check2_Click(); };
   Check8->Click = [this] { Check8_Click(); };
-  auto* chordFrame = new QWidget(Frame2);
-  chordFrame->hide();
-  for (size_t t = 0; t < optChord.size(); ++t) {
-    optChord[t] = new platform::OptionButton(chordFrame);
-    optChord[t]->setObjectName(QStringLiteral("optChord(%1)").arg(t));
-  }
-  Text1 = text(Frame2, "Text1", "1");
-  Text4 = text(Frame2, "Text4", "0");
-  Text7 = text(Frame2, "Text7", "");
-  Text14 = text(Frame2, "Text14", "");
-  Label5 = new platform::Label(Frame2);
-  Label5->setObjectName(QStringLiteral("Label5"));
-  Label5->hide();
-
-  // "Compose": the composer's timing and file sliders, right of the composer's own buttons.
-  caption(Frame9, QStringLiteral("Playing Speed"), 214, 2);
-  makeSlider(SlSpeed, Frame9, 214, 20);
-  caption(Frame9, QStringLiteral("Pauses"), 214, 36);
-  makeSlider(SlPauses, Frame9, 214, 54);
-  caption(Frame9, QStringLiteral("< ||||"), 214, 66);
-  caption(Frame9, QStringLiteral("| | | >"), 254, 66);
-  auto* fileBox = new QGroupBox(QStringLiteral("File Saving Options"), Frame9);
-  fileBox->setObjectName(QStringLiteral("Frame10"));
-  fileBox->setGeometry(304, 0, 226, 84);
-  Frame10 = fileBox;
-  caption(fileBox, QStringLiteral("Tempo"), 8, 16);
-  makeSlider(SlTempo, fileBox, 8, 34);
-  Text8 = shown(fileBox, "Text8", "200", 8, 50, 40);
-  caption(fileBox, QStringLiteral("Compression"), 82, 16);
-  makeSlider(SlFileSpeed, fileBox, 82, 34);
-  caption(fileBox, QStringLiteral("< ||||"), 82, 50);
-  caption(fileBox, QStringLiteral("| | | >"), 122, 50);
-  Text2 = text(Frame9, "Text2", "10");
-  Text11 = text(Frame9, "Text11", "13");
-  Text12 = text(Frame9, "Text12", "2.5");
   Text2->Change = [this] { Text2_Change(); };
   Text11->Change = [this] { Text11_Change(); };
 }

@@ -20,6 +20,7 @@
 #include "frame/Modwindow.h"
 #include "frame/Skin.h"
 #include "platform/Clock.h"
+#include "platform/ControlTable.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SettingKeys.h"
 #include "platform/Windowing.h"
@@ -42,32 +43,49 @@ struct LabelPlace {
   int height = 270;
 };
 
+// A caption on a page, without a handler.
+struct PageCaption {
+  const char* name;
+  const char* caption;
+  int left, top;
+};
+
 struct PageData {
   const char* tabCaption;
+  const char* titleName;
   const char* title;
+  const char* frame;    // none on the Recording page
+  const char* picture;
+  const char* steps;    // the step labels' array
+  const char* hint;     // none where no other control names the page's hint label
   std::vector<LabelPlace> labels;
+  std::vector<PageCaption> captions = {};
 };
 
 const PageData& page(Lesson l) {
+  static const char* const kStopCaption = "(Optional) Click \"Stop\" to end  recording...";
   static const std::array<PageData, WizLessons::LessonCount> pages = {{
-      {"Composition", "Composing a score",
+      {"Composition", "Ltit1", "Composing a score", "FrameStep(0)", "Picbac1", "L1", nullptr,
        {{0, 135, 345}, {1, 135, 630}, {2, 135, 915}, {3, 135, 1185}, {4, 135, 1470}, {5, 135, 1740}, {6, 135, 2040},
         {7, 135, 2340}}},
-      {"Polyphonics", "Creating Chords",
+      {"Polyphonics", "Ltit2", "Creating Chords", "FrameStep(1)", "Picbac2", "L2", nullptr,
        {{0, 105, 360}, {1, 105, 630}, {2, 105, 900}, {3, 105, 1185}, {4, 105, 1455, 4095}, {5, 105, 1740},
         {6, 105, 2025}, {7, 105, 2295, 4200}}},
-      {"Percussion  ", "Create a Percussion section",
+      {"Percussion  ", "Ltit3", "Create a Percussion section", "FrameStep(3)", "Picture3", "LP1", "Label5",
        {{1, 60, 345}, {2, 300, 585}, {3, 330, 840, 3810, 255}, {4, 60, 1110}, {5, 375, 1365},
         {6, 375, 1620, 3810, 255}, {7, 105, 1905}, {8, 315, 2190}, {9, 315, 2460, 3810, 255}, {10, 120, 2745},
         {11, 120, 3030}}},
-      {"Editing     ", "Editing a score",
+      {"Editing     ", "Ltit4", "Editing a score", "FrameStep(8)", "Picture4", "L1E", "Label6",
        {{1, 135, 225}, {2, 135, 495}, {3, 345, 735}, {4, 360, 990}, {5, 375, 1230}, {6, 135, 1485}, {7, 315, 1725},
         {8, 345, 1965}, {9, 345, 2220}, {10, 330, 2490}, {11, 345, 2745}, {12, 360, 3015}}},
-      {"Recording     ", "Recording a score",
+      {"Recording     ", "Ltit5", "Recording a score", nullptr, "Picture5", "L1R", nullptr,
        {{1, 135, 300}, {2, 135, 570}, {3, 135, 840}, {4, 300, 1080}, {5, 300, 1350}, {7, 135, 1845}, {8, 300, 2085},
-        {9, 300, 2355}}},
-      {"Midi       ", "Create a MIDI file", {{1, 60, 495}, {2, 60, 765}, {3, 60, 1320}, {4, 60, 1590}, {5, 60, 1875}}},
-      {"Setup    ", "Before you begin...Setup",
+        {9, 300, 2355}},
+       {{"L1Rx(6)", kStopCaption, 300, 1590}, {"L1Rx(10)", kStopCaption, 300, 2595}}},
+      {"Midi       ", "Ltit6", "Create a MIDI file", "FrameStep(2)", "Picture1(1)", "L1M", nullptr,
+       {{1, 60, 495}, {2, 60, 765}, {3, 60, 1320}, {4, 60, 1590}, {5, 60, 1875}},
+       {{"L1M2", "To play the MID file:", -15, 1050}}},
+      {"Setup    ", "Ltit7", "Before you begin...Setup", "FrameStep(4)", "Picture2(1)", "L1S", nullptr,
        {{1, 150, 375}, {2, 150, 660}, {3, 150, 960}, {4, 150, 1245, 4095}, {5, 150, 1530}, {6, 150, 1815},
         {7, 150, 2100}}},
   }};
@@ -122,56 +140,61 @@ void Wiz::SetWaitPointer(bool on) {
 }
 
 Wiz::Wiz() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+  setObjectName(QStringLiteral("Wiz"));
   setWindowTitle(QStringLiteral("Mellora Wizard"));
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
   setPalette(pal);
-  resize(340, 391);  // 5100 x 5865 twips
+  resize(platform::twipsToPixels(DesignWidth), platform::twipsToPixels(DesignHeight));
   Move(2700, 3765);
+
+  using platform::Kind;
+  platform::buildControls(this, {{Kind::ImageBox, "Image1", {}, {0, 0, DesignWidth, DesignHeight}, {}, "Move", Image1}});
+  // The icons but the first are spares of the design.
+  for (size_t i = 0; i < Image3.size(); ++i) {
+    const int left = i == 0 ? 120 : 450 + static_cast<int>(i) * 240;
+    platform::buildControls(this, {{Kind::ImageBox, QStringLiteral("Image3(%1)").arg(i), {}, {left, 105, 210, 210}, {},
+                                    i == 0 ? QStringLiteral("Move") : QString(), Image3[i], i == 0 ? 0u : platform::Hidden}});
+  }
+  platform::buildControls(this, {
+      {Kind::ImageBox, "Image2", {}, {4680, 150, 195, 195}, {}, {}, Image2},
+      {Kind::ImageBox, "imgTitleClose", {}, {4680, 150, 195, 195}, {}, "Close", imgTitleClose},
+      {Kind::Tabs, "SSTab1", {}, {225, 525, 4620, 4860}, {}, {}, SSTab1},
+  });
+  for (int l = 0; l < WizLessons::LessonCount; ++l) buildPage(static_cast<Lesson>(l));
+  // Seven tabs in rows of four; the row of the chosen tab stands next to its page.
+  for (int l = 0; l < WizLessons::LessonCount; ++l)
+    platform::buildControls(this, {{Kind::ToolButton, QStringLiteral("TabButton(%1)").arg(l), {}, {}, SSTab1->tabText(l), {},
+                                    TabButton[static_cast<size_t>(l)]}});
+  // A strip of the title's colour between the tabs and the pages, so the white title reads there.
+  platform::buildControls(this, {
+      {Kind::ImageBox, "TitleBand", {}, {255, 1005, 4560, 210}},
+      {Kind::Label, "Label2", {}, {2685, 1005, 0, 0}, " Tutorial Wizard", "Move", Label2},
+      {Kind::CheckBox, "Check1", {}, {2025, 5505, 0, 0}, "Show Tips", {}, Check1},
+  });
+  auto* titleBand = findChild<platform::ImageBox*>(QStringLiteral("TitleBand"));
 
   auto dragHere = [this](int b, int, float, float) {
     if (b == 1) Modwindow::DragForm(this);
   };
-
-  Image1 = new platform::ImageBox(this);
   Image1->SetPicture(background(size()));
-  Image1->setGeometry(0, 0, width(), height());
   Image1->setCursor(Qt::SizeAllCursor);
-  Image1->setToolTip(QStringLiteral("Move"));
   Image1->MouseDown = dragHere;
-
-  for (size_t i = 0; i < Image3.size(); ++i) {
-    Image3[i] = new platform::ImageBox(this);
-    Image3[i]->SetPicture(Skin::OpenerIcon(QSize(14, 14)));
-    Image3[i]->MouseDown = dragHere;
-    Image3[i]->move(i == 0 ? 8 : 30 + static_cast<int>(i) * 16, 7);
-    Image3[i]->setVisible(i == 0);  // the others are spares of the design
+  for (platform::ImageBox* icon : Image3) {
+    icon->SetPicture(Skin::OpenerIcon(QSize(14, 14)));
+    icon->MouseDown = dragHere;
   }
-  Image3[0]->setToolTip(QStringLiteral("Move"));
-
-  Image2 = new platform::ImageBox(this);
   Image2->SetPicture(Skin::ToolWindowCloseGlyph());
-  Image2->move(312, 10);
-  imgTitleClose = new platform::ImageBox(this);
   imgTitleClose->SetPicture(Skin::ToolWindowCloseGlyph());
-  imgTitleClose->move(312, 10);  // 4680, 150 twips
-  imgTitleClose->resize(13, 13);
-  imgTitleClose->setToolTip(QStringLiteral("Close"));
   imgTitleClose->MouseDown = [this](int, int, float, float) { imgTitleClose->move(313, 11); };
   imgTitleClose->MouseUp = [this](int, int, float, float) { imgTitleClose->move(312, 10); };
   imgTitleClose->Click = [this] { imgTitleClose_Click(); };
-
-  SSTab1 = new QTabWidget(this);
-  SSTab1->setGeometry(15, 35, 308, 324);  // 225, 525; 4620 x 4860 twips
   SSTab1->tabBar()->hide();
-  for (int l = 0; l < WizLessons::LessonCount; ++l) buildPage(static_cast<Lesson>(l));
-  // Seven tabs in rows of four; the row of the chosen tab stands next to its page.
   QFont tabFont = font();
   tabFont.setPointSizeF(8);
   for (int l = 0; l < WizLessons::LessonCount; ++l) {
-    auto* b = new QToolButton(this);
-    b->setText(SSTab1->tabText(l));
+    QAbstractButton* b = TabButton[static_cast<size_t>(l)];
     b->setFont(tabFont);
     b->setCheckable(true);
     b->setAutoExclusive(true);
@@ -180,35 +203,23 @@ Wiz::Wiz() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
         "QToolButton { background: #E4E4E4; border: 1px solid #8C8C8C; border-bottom: none;"
         " border-top-left-radius: 4px; border-top-right-radius: 4px; padding: 0; }"
         "QToolButton:checked { background: #FFFFFF; color: #C00000; }"));
-    connect(b, &QToolButton::clicked, this, [this, l] { SSTab1->setCurrentIndex(l); });
-    TabButton[static_cast<size_t>(l)] = b;
+    connect(b, &QAbstractButton::clicked, this, [this, l] { SSTab1->setCurrentIndex(l); });
   }
   connect(SSTab1, &QTabWidget::currentChanged, this, [this] { placeTabButtons(); });
   placeTabButtons();
-
-  // A strip of the title's colour between the tabs and the pages, so the white title reads there.
-  auto* titleBand = new platform::ImageBox(this);
-  titleBand->SetPicture(Skin::TitleBackground(QSize(SSTab1->width() - 4, 14)));
-  titleBand->setGeometry(SSTab1->x() + 2, 67, SSTab1->width() - 4, 14);
+  titleBand->SetPicture(Skin::TitleBackground(titleBand->size()));
   titleBand->setCursor(Qt::SizeAllCursor);
   titleBand->MouseDown = dragHere;
 
-  Label2 = new platform::Label(this);
-  Label2->SetCaption(QStringLiteral(" Tutorial Wizard"));
   QFont lf(QStringLiteral("Tahoma"));
   lf.setPointSizeF(9);
   lf.setBold(true);
   Label2->setFont(lf);
   Label2->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-  Label2->move(179, 67);  // 2685, 1005 twips
   Label2->adjustSize();
   Label2->setCursor(Qt::SizeAllCursor);
-  Label2->setToolTip(QStringLiteral("Move"));
   Label2->MouseDown = dragHere;
 
-  Check1 = new platform::CheckBox(this);
-  Check1->setText(QStringLiteral("Show Tips"));
-  Check1->move(135, 367);  // 2025, 5505 twips
   Check1->adjustSize();
   Check1->SetValue(1);
   Check1->Click = [this] { Check1_Click(); };
@@ -238,49 +249,53 @@ void Wiz::placeTabButtons() {
 
 void Wiz::buildPage(Lesson l) {
   const PageData& d = page(l);
-  QWidget* tab = new QWidget;
-  SSTab1->addTab(tab, QString::fromLatin1(d.tabCaption));
   const size_t li = static_cast<size_t>(l);
-
-  QWidget* host = tab;
+  const QString tab = QStringLiteral("SSTab1Page%1").arg(li);
+  using platform::Kind;
+  using platform::Tracking;
+  platform::buildControls(this, {{Kind::Page, tab, "SSTab1", {}, QString::fromLatin1(d.tabCaption)}});
+  // The page's place is 120, 690 in the tab control.
+  const platform::Twips place{90, 660, 4215, 4005};
+  const QString picture = QString::fromLatin1(d.picture);
   if (l != WizLessons::Recording) {
-    auto* frame = new platform::PictureBox(tab);
-    frame->SetBackColor(kPageColour);
-    frame->setGeometry(6, 44, 281, 267);  // 120, 690 in the tab control; 4215 x 4005 twips
-    frame->setMouseTracking(true);
-    frame->MouseMove = [this, l](int, int, float, float) { ClearSteps(l); };
-    FrameStep[li] = frame;
-    host = frame;
+    const QString frame = QString::fromLatin1(d.frame);
+    platform::buildControls(this, {
+        {Kind::PictureBox, frame, tab, place, {}, {}, {}, Tracking},
+        {Kind::PictureBox, picture, frame, {0, 0, place.width, place.height}, {}, {}, PagePicture[li], Tracking},
+    });
+    auto* host = findChild<platform::PictureBox*>(frame);
+    host->SetBackColor(kPageColour);
+    host->MouseMove = [this, l](int, int, float, float) { ClearSteps(l); };
+    FrameStep[li] = host;
   } else {
     // No frame here: the picture sits on a label of the page colour.
-    auto* back = new platform::Label(tab);
-    back->setAutoFillBackground(true);
-    QPalette pal = back->palette();
+    const QString back = picture + QStringLiteral("Back");
+    platform::buildControls(this, {
+        {Kind::Label, back, tab, place},
+        {Kind::PictureBox, picture, tab, place, {}, {}, PagePicture[li], Tracking},
+    });
+    auto* label = findChild<platform::Label*>(back);
+    label->setAutoFillBackground(true);
+    QPalette pal = label->palette();
     pal.setColor(QPalette::Window, platform::toQColor(kPageColour));
-    back->setPalette(pal);
-    back->setGeometry(6, 44, 281, 267);
+    label->setPalette(pal);
   }
-  auto* pic = new platform::PictureBox(host);
+  platform::PictureBox* pic = PagePicture[li];
   pic->SetBackColor(kPageColour);
-  pic->setGeometry(host == tab ? 6 : 0, host == tab ? 44 : 0, 281, 267);
-  pic->setMouseTracking(true);
   pic->setFocusPolicy(Qt::ClickFocus);
   pic->MouseMove = [this, l](int, int, float, float) { ClearSteps(l); };
   if (l == WizLessons::Polyphonics) pic->installEventFilter(new FocusOutWatch(pic, [this, l] { ClearSteps(l); }));
-  PagePicture[li] = pic;
 
-  auto* title = new platform::Label(pic);
-  title->SetCaption(QString::fromLatin1(d.title));
+  platform::buildControls(this, {{Kind::Label, QString::fromLatin1(d.titleName), picture, {120, 60, 0, 0},
+                                  QString::fromLatin1(d.title), {}, LessonTitle[li], Tracking}});
+  platform::Label* title = LessonTitle[li];
   QFont tf(QStringLiteral("MS Sans Serif"));
   tf.setPointSizeF(8.25);
   tf.setBold(true);
   title->setFont(tf);
   title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(platform::toQColor(kTitleColour).name()));
-  title->move(8, 4);
   title->adjustSize();
-  title->setMouseTracking(true);
   title->MouseMove = [this, l](int, int, float, float) { ClearSteps(l); };
-  LessonTitle[li] = title;
 
   const std::map<int16_t, WizLessons::Step>& steps = WizLessons::Steps(l);
   std::vector<platform::Label*>& labels = StepLabels[li];
@@ -288,15 +303,14 @@ void Wiz::buildPage(Lesson l) {
   sf.setPointSizeF(9);
   for (const LabelPlace& p : d.labels) {
     if (labels.size() <= static_cast<size_t>(p.index)) labels.resize(static_cast<size_t>(p.index) + 1, nullptr);
-    auto* s = new platform::Label(pic);
+    const auto it = steps.find(p.index);
+    platform::buildControls(this, {{Kind::Label, QStringLiteral("%1(%2)").arg(QLatin1String(d.steps)).arg(p.index), picture,
+                                    {p.left, p.top, p.width, p.height}, it != steps.end() ? it->second.caption : QString(),
+                                    "Click to perform this step", labels[static_cast<size_t>(p.index)], Tracking}});
+    platform::Label* s = labels[static_cast<size_t>(p.index)];
     s->setFont(sf);
     s->setWordWrap(true);
     s->setStyleSheet(QStringLiteral("color: black;"));
-    s->setGeometry(p.left / 15, p.top / 15, p.width / 15, p.height / 15);
-    s->setToolTip(QStringLiteral("Click to perform this step"));
-    s->setMouseTracking(true);
-    const auto it = steps.find(p.index);
-    if (it != steps.end()) s->SetCaption(it->second.caption);
     const int16_t k = p.index;
     s->MouseDown = [this, l, k](int, int, float, float) { HighlightStep(l, k, false); };
     s->MouseMove = [this, l, k](int, int, float, float) { HighlightStep(l, k, true); };
@@ -312,7 +326,6 @@ void Wiz::buildPage(Lesson l) {
       }
     };
     setHighlight(s, false);
-    labels[static_cast<size_t>(p.index)] = s;
   }
   // The title stands clear above the first step, also on the page whose steps start high.
   int firstStep = pic->height();
@@ -321,28 +334,21 @@ void Wiz::buildPage(Lesson l) {
   title->move(8, std::clamp(firstStep - title->height(), 0, 4));
 
   // Captions without handlers.
-  auto caption = [pic, &sf](const QString& text, int left, int top) {
-    auto* c = new platform::Label(pic);
-    c->setFont(sf);
-    c->SetCaption(text);
-    c->move(left / 15, top / 15);
-    c->adjustSize();
-  };
-  if (l == WizLessons::Recording) {
-    caption(QStringLiteral("(Optional) Click \"Stop\" to end  recording..."), 300, 1590);
-    caption(QStringLiteral("(Optional) Click \"Stop\" to end  recording..."), 300, 2595);
+  for (const PageCaption& c : d.captions) {
+    platform::buildControls(this, {{Kind::Label, QString::fromLatin1(c.name), picture, {c.left, c.top, 0, 0},
+                                    QString::fromLatin1(c.caption)}});
+    auto* label = findChild<platform::Label*>(QString::fromLatin1(c.name));
+    label->setFont(sf);
+    label->adjustSize();
   }
-  if (l == WizLessons::Midi) caption(QStringLiteral("To play the MID file:"), -15, 1050);
 
-  auto* hint = new platform::Label(pic);
-  hint->SetCaption(QStringLiteral("*Click on each step to perform the function"));
-  hint->move(8, 245);
-  hint->adjustSize();
-  if (l == WizLessons::Percussion || l == WizLessons::Editing) {
-    hint->setMouseTracking(true);
-    hint->MouseMove = [this, l](int, int, float, float) { ClearSteps(l); };
-  }
-  HintLabel[li] = hint;
+  // Only the Percussion and Editing hints clear the steps.
+  const bool clears = l == WizLessons::Percussion || l == WizLessons::Editing;
+  platform::buildControls(this, {{Kind::Label, d.hint ? QString::fromLatin1(d.hint) : QStringLiteral("HintLabel(%1)").arg(li),
+                                  picture, {120, 3675, 0, 0}, "*Click on each step to perform the function", {},
+                                  HintLabel[li], clears ? unsigned{Tracking} : 0u}});
+  HintLabel[li]->adjustSize();
+  if (clears) HintLabel[li]->MouseMove = [this, l](int, int, float, float) { ClearSteps(l); };
 }
 
 void Wiz::Form_Load() {

@@ -41,6 +41,7 @@ QString ClosingSentence(Lesson lesson);
 class Wiz : public platform::Form, public platform::DefaultInstance<Wiz> {
   Q_OBJECT
  public:
+  static constexpr int DesignWidth = 5100, DesignHeight = 5865;  // twips
   Wiz();
   void Form_Load() override;
   void Form_Unload(int16_t& Cancel) override;

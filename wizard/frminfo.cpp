@@ -5,14 +5,16 @@
 #include "frame/Modwindow.h"
 #include "frame/Skin.h"
 #include "platform/Clock.h"
+#include "platform/ControlTable.h"
 
 namespace {
-constexpr int kWidth = 361;       // 5415 twips
-constexpr int kTextWidth = 312;   // 4680 twips
+constexpr int kWidth = platform::twipsToPixels(5415);
+constexpr int kTextWidth = platform::twipsToPixels(4680);
 constexpr int kDragSlack = 3;     // pixels the pointer may travel before a press becomes a drag
 }  // namespace
 
 frminfo::frminfo() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+  setObjectName(QStringLiteral("frminfo"));
   setWindowTitle(QStringLiteral("Tip"));
   // The tip is read and clicked, never typed into: it leaves the activation where the step's
   // click put it. A tip that took it would hand it, as it closes, to whatever window the window
@@ -26,17 +28,16 @@ frminfo::frminfo() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint)
   setPalette(pal);
   resize(kWidth, 40);
 
-  Shape1 = new QFrame(this);
-  Shape1->setFrameShape(QFrame::Box);
+  using platform::Kind;
+  platform::buildControls(this, {
+      {Kind::Shape, "Shape1", {}, {}, {}, {}, Shape1},
+      {Kind::Label, "Label1", {}, {405, 75, 4680, 195}, {}, {}, Label1},
+      {Kind::ImageBox, "imgTitleClose", {}, {75, 150, 195, 195}, {}, "Exit", imgTitleClose},
+  });
   Shape1->setLineWidth(2);
-  Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-  Label1 = new platform::Label(this);
   Label1->setWordWrap(true);
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label1->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
-  Label1->move(27, 5);
-  Label1->resize(kTextWidth, 13);
   Label1->Change = [this] { Label1_Change(); };
   Label1->Click = [this] { Label1_Click(); };
   Label1->DblClick = [this] { Label1_DblClick(); };
@@ -47,10 +48,7 @@ frminfo::frminfo() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint)
     if (b == 1) (void)dragStarted(QCursor::pos());
   };
 
-  imgTitleClose = new platform::ImageBox(this);
   imgTitleClose->SetPicture(Skin::ToolWindowCloseGlyph());
-  imgTitleClose->move(5, 10);
-  imgTitleClose->setToolTip(QStringLiteral("Exit"));
   imgTitleClose->MouseDown = [this](int, int, float, float) { imgTitleClose->move(6, 11); };
   imgTitleClose->MouseUp = [this](int, int, float, float) { imgTitleClose->move(5, 10); };
   imgTitleClose->Click = [this] { imgTitleClose_Click(); };

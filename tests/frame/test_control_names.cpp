@@ -6,16 +6,21 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <tuple>
 
 #include "core/Form1.h"
 #include "core/openerF.h"
+#include "frame/Form2.h"
 #include "frame/Form3.h"
 #include "frame/FrmInst.h"
 #include "frame/FrmReg.h"
 #include "frame/Frmmenu.h"
 #include "recorder/Record.h"
 #include "recorder/frmLog.h"
+#include "synth/frmsynth.h"
 #include "tests/testing.h"
+#include "wizard/Wiz.h"
+#include "wizard/frminfo.h"
 
 namespace {
 
@@ -48,6 +53,8 @@ TEST_F(ControlNamesTest, EveryControlHasANameOfItsOwnInItsWindow) {
       {"FrmInst", [] { return FrmInst::instance(); }}, {"FrmReg", [] { return FrmReg::instance(); }},
       {"Frmmenu", [] { return Frmmenu::instance(); }}, {"Record", [] { return Record::instance(); }},
       {"frmLog", [] { return frmLog::instance(); }},  {"openerF", [] { return openerF::instance(); }},
+      {"Form2", [] { return Form2::instance(); }},   {"Wiz", [] { return Wiz::instance(); }},
+      {"frminfo", [] { return frminfo::instance(); }}, {"frmsynth", [] { return frmsynth::instance(); }},
   };
   for (const auto& [title, load] : windows) {
     SCOPED_TRACE(title);
@@ -64,4 +71,41 @@ TEST_F(ControlNamesTest, EveryControlHasANameOfItsOwnInItsWindow) {
                          << path.toStdString();
     }
   }
+}
+
+// The tutorial's lessons, the toolbar and the keyboard window reach these controls by name;
+// the wizard's frames and page pictures are numbered as the lessons number them, not by tab.
+TEST_F(ControlNamesTest, NamesLeadToTheControlsTheyName) {
+  Wiz* w = Wiz::instance();
+  Form2* f2 = Form2::instance();
+  frmsynth* ks = frmsynth::instance();
+  using L = WizLessons::Lesson;
+  const std::tuple<QWidget*, const char*, QWidget*> cases[] = {
+      {w, "FrameStep(3)", w->FrameStep[L::Percussion]},
+      {w, "FrameStep(8)", w->FrameStep[L::Editing]},
+      {w, "FrameStep(2)", w->FrameStep[L::Midi]},
+      {w, "FrameStep(4)", w->FrameStep[L::Setup]},
+      {w, "Picture5", w->PagePicture[L::Recording]},
+      {w, "Picture1(1)", w->PagePicture[L::Midi]},
+      {w, "Picture2(1)", w->PagePicture[L::Setup]},
+      {w, "Ltit3", w->LessonTitle[L::Percussion]},
+      {w, "LP1(3)", w->StepLabel(L::Percussion, 3)},
+      {w, "L1R(9)", w->StepLabel(L::Recording, 9)},
+      {w, "L1S(7)", w->StepLabel(L::Setup, 7)},
+      {w, "Label5", w->HintLabel[L::Percussion]},
+      {w, "Label6", w->HintLabel[L::Editing]},
+      {f2, "VScroll4", f2->VScroll4},
+      {f2, "Check2", f2->Check2},
+      {f2, "BoxLabel(2)", f2->BoxLabel[2]},
+      {ks, "Frame10", ks->Frame10},
+      {ks, "LblTempoPtr", ks->Sliders[frmsynth::SlTempo].thumb},
+  };
+  for (const auto& [window, name, control] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(window->findChild<QWidget*>(QString::fromLatin1(name)), control);
+  }
+  // A frame is no page picture: the Recording page has none.
+  EXPECT_EQ(w->FrameStep[L::Recording], nullptr);
+  EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("FrameStep(5)")), nullptr);
 }
