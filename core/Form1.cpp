@@ -29,10 +29,6 @@ using platform::settingFlag;
 // Shown in the task bar, so a minimized borderless window can always be brought back.
 Form1::Form1() : platform::Form(nullptr, Qt::Window | Qt::FramelessWindowHint) {
   setWindowTitle(platform::ProductShortName);
-  MusicBox = new platform::PictureBox(this);
-  MusicBox->setObjectName(QStringLiteral("MusicBox"));
-  Beatbox = new platform::PictureBox(this);
-  Beatbox->setObjectName(QStringLiteral("Beatbox"));
   createTabletControls();
   createChannelLabels();
   createFrameControls();

@@ -9,6 +9,7 @@
 #include "core/Form1.h"
 #include "core/modGeneral.h"
 #include "frame/Form3.h"
+#include "platform/ControlTable.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 
@@ -42,64 +43,39 @@ int staffIndex(const QString& name) {
 void Form1::createTabletControls() {
   // Design size of the window: 621 x 435 pixels.
   resize(621, 435);
-  Picmain = new QWidget(this);
-  Picmain->setObjectName(QStringLiteral("Picmain"));
-  paintBackground(Picmain, kOlive);
-  Picmain->setGeometry(26, TitleBarHeight + ToolbarSpace, 570, 340);
-
-  MusicBox->setParent(Picmain);
-  MusicBox->setGeometry(31, 22, 520, 270);
-  MusicBox->SetBackColor(platform::RGB(255, 255, 255));
-  MusicBox->show();
-
-  Beatbox->setParent(Picmain);
-  // Aligned with the tablet's left edge, as the load does.
-  Beatbox->setGeometry(31, 22, 520, 12);
-  Beatbox->SetBackColor(platform::RGB(192, 255, 192));
-  Beatbox->show();
-
-  PicX = new platform::PictureBox(Picmain);
-  PicX->setObjectName(QStringLiteral("PicX"));
-  PicX->setGeometry(1, 23, 30, 269);
-  PicX->SetBackColor(kOlive);
-  PicX->setToolTip(QStringLiteral("Octave; Note"));
-  PicX->hide();
-
+  // Places in pixels of the design size, written as twips; Form_Resize moves them from here on.
+  constexpr int T = 15;
+  using platform::Kind;
+  platform::buildControls(this, {
+      {Kind::Panel, "Picmain", {}, {26 * T, (TitleBarHeight + ToolbarSpace) * T, 570 * T, 340 * T}, {}, {}, Picmain},
+      {Kind::PictureBox, "MusicBox", "Picmain", {31 * T, 22 * T, 520 * T, 270 * T}, {}, {}, MusicBox},
+      // Aligned with the tablet's left edge, as the load does.
+      {Kind::PictureBox, "Beatbox", "Picmain", {31 * T, 22 * T, 520 * T, 12 * T}, {}, {}, Beatbox},
+      {Kind::PictureBox, "PicX", "Picmain", {1 * T, 23 * T, 30 * T, 269 * T}, {}, "Octave; Note", PicX, platform::Hidden},
+      {Kind::Panel, "Pic2", "Picmain", {0, 254 * T, 570 * T, kPic2Height * T}, {}, "Note selector", Pic2},
+      {Kind::PictureBox, "Pic3", "Pic2", {28 * T, 0, 570 * T, 12 * T}, {}, "Polinote Selector", Pic3},
+      {Kind::HScrollBar, "HScroll1", "Picmain", {32 * T, 293 * T, 520 * T, kScrollThickness * T}, {}, {}, HScroll1},
+      {Kind::VScrollBar, "VScroll1", "Picmain", {552 * T, 22 * T, kVScrollWidth * T, 232 * T}, {}, {}, VScroll1},
+      {Kind::Label, "L7", "Picmain", {0, 293 * T, 570 * T, kL7Height * T}, {}, {}, L7},
+  });
+  // The bar numbers over the tablet: made as the view needs them, thirteen to start with.
   for (int k = 0; k < 13; ++k) newBarLabel();
-
-  Pic2 = new QWidget(Picmain);
-  Pic2->setObjectName(QStringLiteral("Pic2"));
-  paintBackground(Pic2, kSelectorGrey);
-  Pic2->setGeometry(0, 254, 570, kPic2Height);
-  Pic2->setToolTip(QStringLiteral("Note selector"));
-
-  Pic3 = new platform::PictureBox(Pic2);
-  Pic3->setObjectName(QStringLiteral("Pic3"));
-  Pic3->setGeometry(28, 0, 570, 12);
-  Pic3->SetBackColor(platform::RGB(0, 0, 0));
-  Pic3->setToolTip(QStringLiteral("Polinote Selector"));
   createPolynoteStrip();
-
-  HScroll1 = new platform::ScrollBar(Qt::Horizontal, Picmain);
-  HScroll1->setObjectName(QStringLiteral("HScroll1"));
-  HScroll1->setGeometry(32, 293, 520, kScrollThickness);
+  paintBackground(Picmain, kOlive);
+  MusicBox->SetBackColor(platform::RGB(255, 255, 255));
+  Beatbox->SetBackColor(platform::RGB(192, 255, 192));
+  PicX->SetBackColor(kOlive);
+  paintBackground(Pic2, kSelectorGrey);
+  Pic3->SetBackColor(platform::RGB(0, 0, 0));
   HScroll1->SetMin(0);
   HScroll1->SetMax(1000);
   HScroll1->Change = [this] { HScroll1_Change(); };
   HScroll1->Scroll = [this] { HScroll1_Scroll(); };
-
-  VScroll1 = new platform::ScrollBar(Qt::Vertical, Picmain);
-  VScroll1->setObjectName(QStringLiteral("VScroll1"));
-  VScroll1->setGeometry(552, 22, kVScrollWidth, 232);
   VScroll1->SetMin(0);
   VScroll1->SetMax(127);
   VScroll1->Change = [this] { VScroll1_Change(); };
   VScroll1->Scroll = [this] { VScroll1_Scroll(); };
-
-  L7 = new platform::Label(Picmain);
-  L7->setObjectName(QStringLiteral("L7"));
   paintBackground(L7, kFillerGrey);
-  L7->setGeometry(0, 293, 570, kL7Height);
 
   // Stacking, bottom to top: tablet, tableau, ruler and labels, note selector, scroll bars.
   L7->lower();
