@@ -4,6 +4,7 @@
 // constructor is its table plus what is special about it; handlers are attached in code after
 // the build, so the design values the table sets run none.
 #include <QRect>
+#include <algorithm>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -16,6 +17,12 @@ namespace platform {
 constexpr int twipsToPixels(int twips) { return twips / 15; }
 // The same rule for a place laid out in fractions of a twip.
 constexpr int twipsToPixels(float twips) { return static_cast<int>(twips / 15.0f); }
+// A place computed in fractional twips (the keyboard's scaled keys): each edge by the same rule,
+// so neighbouring places meet and a row of them ends where its last edge does.
+inline QRect twipsToPixels(float left, float top, float width, float height) {
+  const int l = twipsToPixels(left), t = twipsToPixels(top);
+  return {l, t, std::max(0, twipsToPixels(left + width) - l), std::max(0, twipsToPixels(top + height) - t)};
+}
 
 // A place and size in twips.
 struct Twips {

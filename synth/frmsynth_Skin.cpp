@@ -19,10 +19,6 @@
 using platform::twipsToPixels;
 
 namespace {
-// Scaled key places are no design values: each edge goes to its nearest pixel, so that the keys
-// fill their frame as laid out (cut towards zero, the last key would end up to 2 px short).
-int keyPixel(float twips) { return static_cast<int>(std::lround(twips / 15.0f)); }
-
 // The toolbar's icons, 20 x 20, in the flat style of the main toolbar.
 QImage toolIcon(int i) {
   QImage img(20, 20, QImage::Format_ARGB32);
@@ -286,7 +282,7 @@ void frmsynth::PlaceKey(int i, const KeyPlace& k) {
   KeyPlace g = k;
   if (g.width < 0) g.width = KeyGeom[idx].width;
   KeyGeom[idx] = g;
-  CmdKey[idx]->setGeometry(keyPixel(g.left), keyPixel(g.top), std::max(0, keyPixel(g.width)), keyPixel(g.height));
+  CmdKey[idx]->setGeometry(twipsToPixels(g.left, g.top, g.width, g.height));
 }
 
 void frmsynth::PlaceBox(int i, const KeyPlace& b) {
@@ -295,7 +291,7 @@ void frmsynth::PlaceBox(int i, const KeyPlace& b) {
   if (g.width < 0) g.width = BoxGeom[idx].width;
   BoxGeom[idx] = g;
   // Key tops are cut off above the panel; the panel shows from its top edge down.
-  QRect r(keyPixel(g.left), keyPixel(g.top), std::max(0, keyPixel(g.width)), keyPixel(g.height));
+  QRect r = twipsToPixels(g.left, g.top, g.width, g.height);
   if (isBlackKey(i)) {
     // On screen a black key's letter stays on its key: as wide as the key, ending at its foot.
     const QRect key = CmdKey[idx]->geometry();
