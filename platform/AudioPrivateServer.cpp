@@ -166,13 +166,13 @@ void PrivateSoundServer::unuse() {
 
 bool SinkRecorder::start(const QString& serverAddress) {
   stop();
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(kSampleRate), static_cast<uint8_t>(kChannels)};
+  const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(kSampleRate), static_cast<uint8_t>(kChannels)};
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<uint32_t>(-1);
   attr.fragsize = 256 * kChannels * sizeof(float);
   const QByteArray server = serverAddress.toLocal8Bit();
   int err = 0;
-  pa_simple* s = pa_simple_new(server.constData(), "Recorder", PA_STREAM_RECORD, "capsink.monitor", "Sink recording", &spec,
+  pa_simple* s = pa_simple_new(server.constData(), "Recorder", PA_STREAM_RECORD, "capsink.monitor", "Sink recording", &format,
                                nullptr, &attr, &err);
   if (!s) return false;
   {

@@ -176,8 +176,8 @@ bool serverOpen(ServerStream& granted) {
              [&v] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(v.context)); });
   }
   if (ok) {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(kSampleRate), static_cast<uint8_t>(kChannels)};
-    v.stream = pa_stream_new(v.context, "Playback", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(kSampleRate), static_cast<uint8_t>(kChannels)};
+    v.stream = pa_stream_new(v.context, "Playback", &format, nullptr);
     ok = v.stream != nullptr;
   }
   if (ok) {
