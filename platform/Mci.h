@@ -4,7 +4,6 @@
 // stream) and saves it as a PCM WAV file; "MPEGVideo" plays an MP3, WAV or MIDI file into the
 // mix. Commands are parsed here and only ever drive these devices; nothing is handed to a shell.
 // All calls are for the user-interface thread.
-#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -61,9 +60,6 @@ QString captureSaveError();
 // Called from the event loop when a recording stopped by itself because its captured sound could
 // not be kept (the disk under its spool is full): the reason, and the seconds that were kept.
 void setCaptureFailedHandler(std::function<void(const QString& reason, double seconds)> handler);
-// A MIDI file as the player times it: its last tick and its length in seconds by its tempo map;
-// false when the player could not time it (tests and fuzzing).
-bool midiFileTiming(const QByteArray& file, int64_t& endTick, double& seconds);
 // Opens a file as the player does and plays its first `frames` stream frames as the mix would,
 // without the audio stream (tests and fuzzing). `length` gets the player's length and
 // `rendered` what was played, both in stream frames.

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/FileBeside.h"
 #include "platform/Mci.h"
 #include "platform/MciDevices.h"
 #include "platform/MciResampler.h"
@@ -145,10 +145,8 @@ uint32_t saveCapture(Device& d, const QString& path) {
   mci::pumpCapture();
   saveError().clear();
   if (path.isEmpty()) return MCIERR_MISSING_PARAMETER;
-  const QFileInfo target(path);
-  QByteArray temp = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
+  FileBeside out;
+  if (!out.open(path)) {
     saveError() = systemReason(errno);
     return MCIERR_FILE_NOT_SAVED;
   }
@@ -157,7 +155,7 @@ uint32_t saveCapture(Device& d, const QString& path) {
   info.channels = static_cast<int>(d.channels);
   info.format = SF_FORMAT_WAV | (d.bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
   errno = 0;
-  SNDFILE* f = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+  SNDFILE* f = sf_open_fd(out.fd(), SFM_WRITE, &info, SF_FALSE);
   bool ok = f != nullptr;
   int err = ok ? 0 : errno;
   if (ok) {
@@ -170,26 +168,15 @@ uint32_t saveCapture(Device& d, const QString& path) {
       err = errno;
     }
   }
-  if (ok && ::fsync(fd) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  // rename(2) replaces the target in one step.
-  if (ok && ::rename(temp.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+  if (ok && !out.commit()) {
     ok = false;
     err = errno;
   }
   if (!ok) {
-    ::unlink(temp.constData());
+    out.discard();
     saveError() = err ? systemReason(err) : QStringLiteral("the sound could not be written");
     return MCIERR_FILE_WRITE;
   }
-  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                  QFileDevice::ReadOther);
   return MCI_OK;
 }
 

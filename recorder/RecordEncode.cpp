@@ -313,7 +313,7 @@ bool Record::EncodeWavToMP3(const QString& mp3Path, const QString& wavPath, bool
     LogTimed(Erbox->Caption());
     return false;
   }
-  if (!out.CommitTo(mp3Path)) return fail(writeError + QStringLiteral(" (%1).").arg(out.LastError));
+  if (!out.Commit()) return fail(writeError + QStringLiteral(" (%1).").arg(out.LastError));
   SetStatus(QStringLiteral("Finished Encoding ") + Text6->Text());
   return done >= dataLength;
 }

@@ -1,13 +1,12 @@
 #include "recorder/clsFileIo.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <cstdlib>
 #include <unistd.h>
+
+#include "platform/FileBeside.h"
 
 namespace {
 QString reason() { return QString::fromLocal8Bit(std::strerror(errno)); }
@@ -27,49 +26,34 @@ bool clsFileIo::OpenForReading(const QString& name) { return openAs(name, O_RDON
 bool clsFileIo::OpenFile(const QString& name) { return openAs(name, O_RDWR | O_CREAT); }
 
 bool clsFileIo::OpenTempBeside(const QString& target) {
-  const QFileInfo fi(target);
-  QByteArray name = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
-  const int fd = ::mkstemp(name.data());
-  FileHandle = fd;
-  if (fd < 0) {
+  Discard();
+  auto temp = std::make_unique<platform::FileBeside>();
+  if (!temp->open(target)) {
     LastError = reason();
+    FileHandle = -1;
     FileName.clear();
     return false;
   }
-  ::fchmod(fd, 0644);
-  FileName = QFile::decodeName(name);
-  temp_ = true;
+  FileHandle = temp->fd();
+  FileName = temp->path();
+  temp_ = std::move(temp);
   return true;
 }
 
-bool clsFileIo::CommitTo(const QString& target) {
-  if (!temp_ || FileHandle < 0) return false;
-  bool ok = ::fsync(FileHandle) == 0;
+bool clsFileIo::Commit() {
+  if (!temp_) return false;
+  const bool ok = temp_->commit();
   if (!ok) LastError = reason();
-  if (::close(FileHandle) != 0 && ok) {
-    ok = false;
-    LastError = reason();
-  }
+  temp_.reset();
   FileHandle = -1;
-  if (ok && ::rename(QFile::encodeName(FileName).constData(), QFile::encodeName(target).constData()) != 0) {
-    ok = false;
-    LastError = reason();
-  }
-  if (!ok) {
-    Discard();
-    return false;
-  }
-  temp_ = false;
-  FileName = target;
-  return true;
+  FileName.clear();
+  return ok;
 }
 
 void clsFileIo::Discard() {
   if (!temp_) return;
-  if (FileHandle >= 0) ::close(FileHandle);
+  temp_.reset();  // closes and removes the temporary file
   FileHandle = -1;
-  ::unlink(QFile::encodeName(FileName).constData());
-  temp_ = false;
   FileName.clear();
 }
 

@@ -3,6 +3,9 @@
 // raw reads and writes, and the system's reason when one fails.
 #include <QString>
 #include <cstdint>
+#include <memory>
+
+#include "platform/FileBeside.h"
 
 class clsFileIo {
  public:
@@ -14,11 +17,11 @@ class clsFileIo {
   bool OpenFile(const QString& name);
   bool OpenForReading(const QString& name);  // the source: never created, may be read-only
   // A new file under a temporary name beside `target`, to be written in full before it takes
-  // the target's place; removed again unless CommitTo succeeds.
+  // the target's place; removed again unless Commit succeeds.
   bool OpenTempBeside(const QString& target);
   // Puts the written file on disk and in the target's place in one step; on a failure the
   // target is as it was and the temporary file is gone.
-  bool CommitTo(const QString& target);
+  bool Commit();
   // Closes and removes the temporary file.
   void Discard();
   bool CloseFile();
@@ -35,5 +38,5 @@ class clsFileIo {
 
  private:
   bool openAs(const QString& name, int flags);
-  bool temp_ = false;
+  std::unique_ptr<platform::FileBeside> temp_;
 };

@@ -14,7 +14,7 @@
 #include "core/MidiFileWriter.h"
 #include "core/Module1.h"
 #include "core/ScoreFile.h"
-#include "platform/Mci.h"
+#include "platform/MidiTiming.h"
 
 namespace {
 
@@ -125,9 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t lastEvent = checkStructure(out.bytes, lastTick);
   check(out.bufferSize >= out.bytes.size());
 
-  int64_t endTick = 0;
-  double seconds = 0;
-  check(platform::mci::midiFileTiming(out.bytes, endTick, seconds));
+  const platform::midifile::Timing timing = platform::midifile::readTiming(
+      reinterpret_cast<const uint8_t*>(out.bytes.constData()), static_cast<size_t>(out.bytes.size()));
+  check(timing.valid);
+  const int64_t endTick = timing.endTick;
+  const double seconds = timing.seconds(endTick);
   check(endTick == lastEvent);
   const double quarter = (score.tempo >= 4 ? 60000000 / score.tempo : 0xFFFFFF) / 1e6;
   check(std::fabs(seconds - static_cast<double>(lastEvent) / 48.0 * quarter) <= 1e-6 * (1.0 + seconds));
