@@ -302,7 +302,7 @@ class Form1 : public platform::Form, public platform::DefaultInstance<Form1> {
 
   // ==== Frame, title bar and toolbar (frame/Form1_Frame.cpp)
   void CenterToolbarIcons();
-  void Cmdhelp_Click();
+  bool Cmdhelp_Click();  // false when the help could not be opened
   void Form_MouseDown(int Button, int Shift, float X, float Y);
   void Image1_MouseDown(int Button, int Shift, float X, float Y);
   void Image22_MouseDown(int Button, int Shift, float X, float Y);

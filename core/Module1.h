@@ -95,8 +95,21 @@ inline int16_t WizardLastActive = 0;
 // one in front (frame/ToolWindows.cpp).
 void HideToolWindows();
 void RestoreToolWindows();
-// Opens a help file's default topic with the desktop's viewer (frame/Form1_Toolbar.cpp).
-void ShowHelpFile(const QString& path);
+// Which tool windows stand open, and their shown flags, in the order Form2, Form3, Record, Wiz:
+// taken before a help request hides them, so that they come back when no help opened
+// (frame/ToolWindows.cpp).
+struct ToolWindowsState {
+  bool visible[4] = {};
+  int16_t shown[4] = {};
+  bool setupToolbarVisible() const { return visible[1]; }
+};
+ToolWindowsState ToolWindowsNow();
+// Shows again, without activating them, the loaded tool windows that stood open in `before` and
+// are hidden now, with their shown flags as they were; the last active of them comes to the front.
+void BringBackToolWindows(const ToolWindowsState& before);
+// Opens a help file's default topic with the desktop's viewer; false, once the user was told,
+// when it could not be opened (frame/Form1_Toolbar.cpp).
+bool ShowHelpFile(const QString& path);
 // Removes the tutorial's sample files from the program's "media" folder (core/StartUp.cpp).
 void DeleteMediaFiles();
 

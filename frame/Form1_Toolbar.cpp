@@ -346,18 +346,19 @@ void Form1::Picmain_MouseDown(int Button, int, float, float) {
 }
 
 // Help: the program's own help file beside the executable, opened by the desktop's viewer for it.
-void Form1::Cmdhelp_Click() {
+bool Form1::Cmdhelp_Click() {
   QDir::setCurrent(platform::programFolder());
   const QString helpFile = platform::programFilesFolder() + QStringLiteral("/mellora.chm");
-  Module1::ShowHelpFile(helpFile);
+  return Module1::ShowHelpFile(helpFile);
 }
 
 namespace Module1 {
-void ShowHelpFile(const QString& path) {
+bool ShowHelpFile(const QString& path) {
   // A help file that is missing, or that nothing on the desktop opens, is told as a help viewer
   // would tell it, rather than on standard error.
-  if (platform::shell::openDocument(path)) return;
+  if (platform::shell::openDocument(path)) return true;
   MsgBox(QStringLiteral("The help file \"%1\" could not be opened.").arg(QDir::toNativeSeparators(path)),
                    vbExclamation | vbOKOnly, platform::ProductName);
+  return false;
 }
 }  // namespace Module1

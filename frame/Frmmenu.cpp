@@ -223,9 +223,14 @@ void Frmmenu::mnuXP_Click() {
 // Inert, as the item has always been; the toolbar's "Tutorial " button opens the wizard.
 void Frmmenu::mnuTutorial_Click() {}
 
+// The windows put away for the help come back when it could not be opened.
 void Frmmenu::mnuHelp_Click() {
+  const Module1::ToolWindowsState before = Module1::ToolWindowsNow();
   Form3::unloadForm();
-  if (Form1* f = Form1::instance()) f->Cmdhelp_Click();
+  Form1* f = Form1::instance();
+  if (!f || f->Cmdhelp_Click()) return;
+  if (before.setupToolbarVisible()) Form3::instance();  // loaded again, hidden
+  Module1::BringBackToolWindows(before);
 }
 
 void Frmmenu::mnuExit_Click() { if (Form1* f = Form1::instance()) f->Command3_Click(); }
@@ -246,8 +251,10 @@ void Frmmenu::mnuCancel_Click() { unloadForm(); }
 // ---- Help menu
 
 void Frmmenu::mnuHelpfile_Click() {
+  const Module1::ToolWindowsState before = Module1::ToolWindowsNow();
   Module1::HideToolWindows();
-  if (Form1* f = Form1::instance()) f->Cmdhelp_Click();
+  Form1* f = Form1::instance();
+  if (f && !f->Cmdhelp_Click()) Module1::BringBackToolWindows(before);
 }
 
 void Frmmenu::mnuRegAbout_Click() {

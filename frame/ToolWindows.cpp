@@ -3,6 +3,7 @@
 #include "platform/Windowing.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace Module1 {
 namespace {
@@ -12,7 +13,7 @@ struct ToolWindow {
   int16_t* shown;
   int16_t* lastActive;
 };
-const ToolWindow kToolWindows[] = {{"Form2", &EditingToolbarShown, &EditingToolbarLastActive},
+constexpr ToolWindow kToolWindows[] = {{"Form2", &EditingToolbarShown, &EditingToolbarLastActive},
                                    {"Form3", &SetupToolbarShown, &SetupToolbarLastActive},
                                    {"Record", &RecorderShown, &RecorderLastActive},
                                    {"Wiz", &WizardShown, &WizardLastActive}};
@@ -22,6 +23,14 @@ platform::Form* loaded(const char* name) {
   for (platform::Form* f : platform::loadedForms())
     if (!f->isUnloading() && (std::strcmp(f->metaObject()->className(), name) == 0 || f->objectName() == n)) return f;
   return nullptr;
+}
+
+// Showing must not activate: activation rewrites the last-active flags read after it.
+void showWithoutActivating(platform::Form* f) {
+  const bool keep = f->testAttribute(Qt::WA_ShowWithoutActivating);
+  f->setAttribute(Qt::WA_ShowWithoutActivating, true);
+  f->show();
+  f->setAttribute(Qt::WA_ShowWithoutActivating, keep);
 }
 }  // namespace
 
@@ -34,16 +43,37 @@ void HideToolWindows() {
 void RestoreToolWindows() {
   for (const ToolWindow& t : kToolWindows)
     if (*t.shown == -1)
-      if (platform::Form* f = loaded(t.name)) {
-        // Showing must not activate: activation rewrites the last-active flags read below.
-        const bool keep = f->testAttribute(Qt::WA_ShowWithoutActivating);
-        f->setAttribute(Qt::WA_ShowWithoutActivating, true);
-        f->show();
-        f->setAttribute(Qt::WA_ShowWithoutActivating, keep);
-      }
+      if (platform::Form* f = loaded(t.name)) showWithoutActivating(f);
   for (const ToolWindow& t : kToolWindows)
     if (*t.lastActive == -1)
       if (platform::Form* f = loaded(t.name)) platform::raiseWindow(f);
+}
+
+ToolWindowsState ToolWindowsNow() {
+  static_assert(std::size(kToolWindows) == std::size(ToolWindowsState{}.visible));
+  ToolWindowsState s;
+  for (size_t i = 0; i < std::size(kToolWindows); ++i) {
+    const platform::Form* f = loaded(kToolWindows[i].name);
+    s.visible[i] = f && f->isVisible();
+    s.shown[i] = *kToolWindows[i].shown;
+  }
+  return s;
+}
+
+void BringBackToolWindows(const ToolWindowsState& before) {
+  // Hiding an active window deactivates it, and that clears its shown flag: the flags come back too.
+  bool back[std::size(kToolWindows)] = {};
+  for (size_t i = 0; i < std::size(kToolWindows); ++i) {
+    const ToolWindow& t = kToolWindows[i];
+    platform::Form* f = before.visible[i] ? loaded(t.name) : nullptr;
+    if (!f || f->isVisible()) continue;
+    *t.shown = before.shown[i];
+    showWithoutActivating(f);
+    back[i] = true;
+  }
+  for (size_t i = 0; i < std::size(kToolWindows); ++i)
+    if (back[i] && *kToolWindows[i].lastActive == -1)
+      if (platform::Form* f = loaded(kToolWindows[i].name)) platform::raiseWindow(f);
 }
 
 }  // namespace Module1

@@ -372,9 +372,12 @@ void Record::Command1_Click() {
   const platform::shell::MixerResult mixer = platform::shell::openMixer(Module1::VolumeControlPath);
   if (mixer.started) return;
   QString text = QStringLiteral("Unable to load ") + mixer.program;
-  // With no mixer named, the message says how to get one.
+  // With no mixer named, the message says how to get one, and where to name one: no window shows
+  // that setting. The line is spelt as the settings file holds the key (a blank is "%20" there).
   if (Module1::VolumeControlPath.trimmed().isEmpty())
-    text += QStringLiteral("\n\nInstall one of them, or name the mixer program to start in the \"Mixer program\" setting.");
+    text += QStringLiteral("\n\nInstall one of them, or name the mixer program to start in the settings file\n%1\n"
+                           "with this line in its [Settings] section:\nMixer%20program=<the program's name or full path>")
+                .arg(QDir::toNativeSeparators(platform::settingsFilePath(platform::SettingsApp)));
   MsgBox(text, vbExclamation | vbOKOnly, platform::ProductName + QStringLiteral(" - Error"));
 }
 

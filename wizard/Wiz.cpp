@@ -69,7 +69,7 @@ const PageData& page(Lesson l) {
        {{0, 135, 345}, {1, 135, 630}, {2, 135, 915}, {3, 135, 1185}, {4, 135, 1470}, {5, 135, 1740}, {6, 135, 2040},
         {7, 135, 2340}}},
       {"Polyphonics", "Ltit2", "Creating Chords", "FrameStep(1)", "Picbac2", "L2", nullptr,
-       {{0, 105, 360}, {1, 105, 630}, {2, 105, 900}, {3, 105, 1185}, {4, 105, 1455, 4095}, {5, 105, 1740},
+       {{0, 105, 360}, {1, 105, 630}, {2, 105, 900}, {3, 105, 1185, 4095}, {4, 105, 1455, 4095}, {5, 105, 1740},
         {6, 105, 2025}, {7, 105, 2295, 4200}}},
       {"Percussion  ", "Ltit3", "Create a Percussion section", "FrameStep(3)", "Picture3", "LP1", "Label5",
        {{1, 60, 345}, {2, 300, 585}, {3, 330, 840, 3810, 255}, {4, 60, 1110}, {5, 375, 1365},
@@ -240,7 +240,8 @@ void Wiz::placeTabButtons() {
     const int row = l / kPerRow;
     // The chosen row goes to the bottom, the others keep their order above it.
     int place = row == currentRow ? rows - 1 : (row < currentRow ? row : row - 1);
-    b->setGeometry(SSTab1->x() + (l % kPerRow) * w, SSTab1->y() + place * kRowHeight, w, kRowHeight + 1);
+    // A row ends where the next begins; below the last one the title strip starts.
+    b->setGeometry(SSTab1->x() + (l % kPerRow) * w, SSTab1->y() + place * kRowHeight, w, kRowHeight);
     b->setChecked(l == current);
     b->raise();
   }

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <algorithm>
 
 #include "frame/Form2.h"
@@ -240,4 +241,47 @@ TEST_F(SetupTest, EditingToolbarControlsStandApart) {
   settle();
   // The play strip lies over the foot of the edit strip by their places.
   EXPECT_EQ(overlaps(f2, {f2->toolbEdit}), QStringList());
+}
+
+// Every lesson page of the wizard, chosen by a click on its tab: each caption shows whole on one
+// line in its own box (a step caption that wraps runs into the step above and cuts its words),
+// and the title strip stands between the tab rows and the page, its text inside it.
+TEST_F(SetupTest, WizardCaptionsShowWholeAndItsTitleStripClearsTheTabs) {
+  Wiz* wizard = Wiz::instance();
+  wizard->Show();
+  settle();
+  auto* band = wizard->findChild<QWidget*>(QStringLiteral("TitleBand"));
+  ASSERT_NE(band, nullptr);
+  const QFontMetrics titleFm(wizard->Label2->font());
+  for (int tab = 0; tab < WizLessons::LessonCount; ++tab) {
+    SCOPED_TRACE(testing::Message() << "wizard tab " << tab);
+    QTest::mouseClick(wizard->TabButton[static_cast<size_t>(tab)], Qt::LeftButton);
+    settle();
+    ASSERT_EQ(wizard->SSTab1->currentIndex(), tab);
+    QWidget* page = wizard->SSTab1->widget(tab);
+    int captions = 0;
+    for (auto* l : page->findChildren<platform::Label*>()) {
+      if (!l->isVisibleTo(wizard) || l->Caption().isEmpty()) continue;
+      ++captions;
+      EXPECT_EQ(l->text(), l->Caption()) << nameOf(l).toStdString();
+      const QFontMetrics fm(l->font());
+      const QRect cr = l->contentsRect();
+      EXPECT_LE(fm.horizontalAdvance(l->text()), cr.width()) << shownName(l).toStdString();
+      EXPECT_LE(fm.height(), cr.height()) << shownName(l).toStdString();
+    }
+    EXPECT_GE(captions, 7);
+    // The strip and its text, where they stand in the window.
+    const QRect text(wizard->Label2->pos() + wizard->Label2->contentsRect().topLeft(),
+                     QSize(titleFm.horizontalAdvance(wizard->Label2->text()), titleFm.height()));
+    EXPECT_TRUE(band->geometry().contains(text)) << "text " << text.y() << "-" << text.bottom() << " in strip "
+                                                 << band->y() << "-" << band->geometry().bottom();
+    for (QAbstractButton* b : wizard->TabButton) {
+      EXPECT_FALSE(b->geometry().intersects(band->geometry())) << b->text().toStdString();
+      EXPECT_FALSE(b->geometry().intersects(text)) << b->text().toStdString();
+    }
+    QWidget* pageTop = tab == WizLessons::Recording ? static_cast<QWidget*>(wizard->PagePicture[static_cast<size_t>(tab)])
+                                                    : wizard->FrameStep[static_cast<size_t>(tab)];
+    EXPECT_LE(band->geometry().bottom(), pageTop->mapTo(wizard, QPoint(0, 0)).y() - 1);
+  }
+  wizard->hide();
 }

@@ -238,6 +238,8 @@ TEST_F(MenuTest, MainMenuHelpKeepsTheSongsTempoForTheNextSave) {
   QTest::mouseClick(f3->Ch[2], Qt::LeftButton);  // chords on channel 3
   ASSERT_EQ(f3->Ch[2]->Value(), 1);
   NoteArray.set(0, 3, 67);
+  const QString help = platform::programFilesFolder() + QStringLiteral("/mellora.chm");
+  writeFile(help, "help");
   choose(1, "mnuHelp");
   ASSERT_FALSE(Form3::isLoaded());
   f1->DrawNoteArray();  // the tablet repaints as the help viewer uncovers it: it reads the hide boxes
@@ -245,6 +247,14 @@ TEST_F(MenuTest, MainMenuHelpKeepsTheSongsTempoForTheNextSave) {
   const QStringList lines = savedLines();
   ASSERT_GT(lines.size(), 27);
   EXPECT_EQ(lines[26], QStringLiteral(" 200 "));
+  EXPECT_EQ(Tempo, 200);
+  EXPECT_EQ(Form3::instance()->Ch[2]->Value(), 1);
+  // A help that cannot be opened brings the toolbar back at once, with the same song.
+  QFile::remove(help);
+  Form3::instance()->Show();
+  choose(1, "mnuHelp");
+  ASSERT_TRUE(Form3::isLoaded());
+  EXPECT_TRUE(Form3::instance()->isVisible());
   EXPECT_EQ(Tempo, 200);
   EXPECT_EQ(Form3::instance()->Ch[2]->Value(), 1);
 }

@@ -4,9 +4,12 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QTest>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 #include "frame/Form2.h"
+#include "frame/Form3.h"
 #include "frame/Frmmenu.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
@@ -381,6 +384,92 @@ TEST_F(ToolbarTest, HelpOpensTheProgramFoldersHelpFileOrSaysItCannot) {
     }
   }
   qputenv("PATH", path);
+  QFile::remove(help);
+}
+
+namespace {
+// Scripted answers that also look at the windows while a message box is up.
+class LookingPrompts : public platform::ScriptedPrompts {
+ public:
+  std::function<void()> whileUp;
+  int message(const QString& text, int style, const QString& title) override {
+    if (whileUp) whileUp();
+    return ScriptedPrompts::message(text, style, title);
+  }
+};
+}  // namespace
+
+// The help, asked for from the Help menu of button 13 and from the main menu, by real clicks: the
+// tool windows put away for it stay away while the help is open, and come back as soon as the
+// user has read that it could not be opened, the setup toolbar too, which the hiding deactivated.
+TEST_F(ToolbarTest, ToolWindowsPutAwayForHelpComeBackWhenItCannotOpen) {
+  auto owned = std::make_unique<LookingPrompts>();
+  LookingPrompts* looking = owned.get();
+  platform::setPrompts(std::move(owned));
+  prompts = looking;
+  const QString help = platform::programFilesFolder() + QStringLiteral("/mellora.chm");
+  f1->Show();
+  struct Case {
+    const char* item;  // the menu item chosen
+    bool file;         // the help file is there and opens
+  } cases[] = {{"mnuHelpfile", false}, {"mnuHelp", false}, {"mnuHelpfile", true}, {"mnuHelp", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.item << (c.file ? " opened" : " not opened"));
+    if (c.file) writeFile(help, "help");
+    else QFile::remove(help);
+    shell->requests.clear();
+    looking->log.clear();
+    Record* recorder = Record::instance();
+    Wiz* wizard = Wiz::instance();
+    recorder->Show();
+    wizard->Show();
+    Form3::instance()->Show();  // the last one active
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(Module1::SetupToolbarShown, -1);
+    ASSERT_EQ(Module1::SetupToolbarLastActive, -1);
+    const bool mainMenu = std::strcmp(c.item, "mnuHelp") == 0;
+    std::vector<bool> seen;
+    looking->whileUp = [&] {
+      // What the window manager delivers meanwhile: the hidden active window is deactivated.
+      if (Form3::isLoaded() && !Form3::instance()->isVisible()) {
+        QEvent e(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(Form3::instance(), &e);
+      }
+      for (QWidget* w : {static_cast<QWidget*>(recorder), static_cast<QWidget*>(wizard)}) seen.push_back(w->isVisible());
+      seen.push_back(Form3::isLoaded() && Form3::instance()->isVisible());
+    };
+    Frmmenu::PopupAnswer = [&](QMenu&) -> QAction* { return Frmmenu::instance()->Item(QString::fromLatin1(c.item)); };
+    if (mainMenu) {
+      sendButton(f1->Picture11, QEvent::MouseButtonPress, Qt::RightButton);  // the toolbar's strip
+      sendButton(f1->Picture11, QEvent::MouseButtonRelease, Qt::RightButton);
+    } else {
+      sendMove(f1->ImgPic[13], QPoint(3, 3));
+      sendButton(f1->Cmd2[13], QEvent::MouseButtonPress, Qt::LeftButton);
+      sendButton(f1->Cmd2[13], QEvent::MouseButtonRelease, Qt::LeftButton);
+    }
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const bool setupShown = Form3::isLoaded() && Form3::instance()->isVisible();
+    if (c.file) {
+      EXPECT_EQ(shell->requests, QStringList{help});
+      EXPECT_TRUE(looking->log.empty());
+      // The menus' own hiding: the Help menu hides every tool window, the main menu closes the setup toolbar.
+      EXPECT_EQ(recorder->isVisible(), mainMenu);
+      EXPECT_EQ(wizard->isVisible(), mainMenu);
+      EXPECT_FALSE(setupShown);
+    } else {
+      ASSERT_EQ(looking->log.size(), 1u);
+      EXPECT_EQ(looking->log[0].text, QStringLiteral("The help file \"%1\" could not be opened.").arg(help));
+      // Put away while the message is up, back once it is closed, with their flags.
+      EXPECT_EQ(seen, (std::vector<bool>{mainMenu, mainMenu, false}));
+      EXPECT_TRUE(recorder->isVisible());
+      EXPECT_TRUE(wizard->isVisible());
+      EXPECT_TRUE(setupShown);
+      EXPECT_EQ(Module1::SetupToolbarShown, -1);
+      EXPECT_EQ(Module1::RecorderShown, -1);
+      EXPECT_EQ(Module1::WizardShown, -1);
+    }
+  }
+  looking->whileUp = nullptr;
   QFile::remove(help);
 }
 

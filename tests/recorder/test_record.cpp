@@ -1,4 +1,5 @@
 // The recorder window: load, preferences and their settings, the log, the hover buttons.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 
 #include "core/Module1.h"
 #include "platform/Mci.h"
+#include "platform/Product.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
 #include "platform/Windowing.h"
@@ -186,18 +188,40 @@ TEST_F(RecordTest, MixerStartsOrSaysWhatItLookedFor) {
   EXPECT_EQ(prompts->log[0].text, QStringLiteral("Unable to load no-such-mixer-here"));
   EXPECT_EQ(prompts->log[0].title, QStringLiteral("Mellora J4 - Error"));
   EXPECT_EQ(prompts->log[0].style, 48);
-  // Without a setting the first of the usual mixers found is taken, or the message names them.
+  // Without a setting the first of the usual mixers on the path is taken, or the message names them
+  // and says where a mixer is named: the settings file and the line to write there.
   put("Mixer program", QString());
+  const QByteArray path = qgetenv("PATH");
+  const QString bin = tempPath(QStringLiteral("bin"));
+  ASSERT_TRUE(QDir().mkpath(bin));
+  qputenv("PATH", bin.toLocal8Bit());
   shell.requests.clear();
   r->Command1_Click();
-  if (shell.requests.isEmpty()) {
-    ASSERT_EQ(prompts->log.size(), 2u);
-    EXPECT_EQ(prompts->log[1].text,
-              QStringLiteral("Unable to load pavucontrol, pavucontrol-qt or qasmixer\n\nInstall one of them, or name the "
-                             "mixer program to start in the \"Mixer program\" setting."));
-  } else {
-    EXPECT_TRUE(platform::shell::mixerCandidates().contains(QFileInfo(shell.requests[0]).fileName()));
-  }
+  EXPECT_TRUE(shell.requests.isEmpty());
+  const QString file = platform::settingsFilePath(platform::SettingsApp);
+  ASSERT_EQ(prompts->log.size(), 2u);
+  EXPECT_EQ(prompts->log[1].text,
+            QStringLiteral("Unable to load pavucontrol, pavucontrol-qt or qasmixer\n\nInstall one of them, or name the "
+                           "mixer program to start in the settings file\n%1\nwith this line in its [Settings] section:\n"
+                           "Mixer%20program=<the program's name or full path>")
+                .arg(file));
+  writeFile(bin + QStringLiteral("/pavucontrol-qt"), "#!/bin/sh\n");
+  QFile::setPermissions(bin + QStringLiteral("/pavucontrol-qt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  r->Command1_Click();
+  EXPECT_EQ(shell.requests, QStringList{bin + QStringLiteral("/pavucontrol-qt")});
+  // That file, as the program wrote it, holds the key under that spelling; the line as the message
+  // gives it, written there by hand while the program runs, names the mixer started next.
+  ASSERT_TRUE(platform::flushSettings());
+  QString ini = QString::fromUtf8(readFile(file));
+  ASSERT_TRUE(ini.contains(QStringLiteral("[Settings]\n"))) << ini.toStdString();
+  ASSERT_TRUE(ini.contains(QStringLiteral("\nMixer%20program=\n"))) << ini.toStdString();
+  ini.replace(QStringLiteral("\nMixer%20program=\n"), QStringLiteral("\nMixer%20program=") + mixer + QLatin1Char('\n'));
+  writeFile(file, ini.toUtf8());
+  shell.requests.clear();
+  r->Command1_Click();
+  EXPECT_EQ(shell.requests, QStringList{mixer});
+  EXPECT_EQ(prompts->log.size(), 2u);
+  qputenv("PATH", path);
 }
 
 TEST_F(RecordTest, PathTextHelpers) {

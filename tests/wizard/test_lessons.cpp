@@ -666,7 +666,7 @@ TEST_F(LessonTest, DISABLED_WizardAndTipScreens) {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   };
   w->Move(6000, 1500);
-  for (int tab : {int(WizLessons::Setup), int(WizLessons::Editing), int(WizLessons::Recording)}) {
+  for (int tab = 0; tab < WizLessons::LessonCount; ++tab) {
     QTest::mouseClick(w->TabButton[static_cast<size_t>(tab)], Qt::LeftButton);
     settle();
     EXPECT_TRUE(w->grab().save(QStringLiteral("%1/wizard_tab%2.png").arg(dirName).arg(tab)));
