@@ -20,6 +20,9 @@
 #include <link.h>
 #include <portaudio.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
 // Leak reports (the sanitizer build) need ALSA's plugins kept loaded; the program itself does not.
 #if defined(__SANITIZE_ADDRESS__)
 #define MELLORA_KEEP_ALSA_PLUGINS 1
@@ -39,46 +42,54 @@ constexpr int kFallbackBlock = 1024;   // at least this with the device's own bu
 constexpr int kMaxBlock = 8192;        // a render call asking for more is split
 constexpr int kIdleSleepMs = 35;       // the null sink's longer sleep while nothing sounds
 
+// Who may touch each field: [ui] the user-interface thread only; [audio] the thread that renders
+// (the null sink's, PortAudio's callback or the sound server's, one at a time), inside a pass
+// where it reads what the interface thread frees; [both] atomics either side reads and writes.
 struct State {
-  // The audio thread reads the slots and the capture ring only inside a pass: epoch is odd
-  // meanwhile, so a remover can wait for the one pass that may still hold its source.
+  // [both] Published by the interface thread, read by the audio thread inside a pass only.
   std::array<std::atomic<Source*>, kMaxSources> slots{};
-  // Steady-clock nanoseconds each slot's source joined: a paused stream's time passes for a
-  // source only from then.
+  // [both] Steady-clock nanoseconds each slot's source joined: a paused stream's time passes for
+  // a source only from then.
   std::array<std::atomic<int64_t>, kMaxSources> joinedAt{};
+  // [both] Odd while the audio thread is in a pass (see Pass), so a remover can wait for the one
+  // pass that may still hold its source.
   std::atomic<uint64_t> epoch{0};
-  std::vector<float> scratch = std::vector<float>(static_cast<size_t>(kMaxBlock) * kChannels);
-  double blockDue = 0;  // audio thread only: blockDueSeconds() of the block being mixed
+  std::vector<float> scratch = std::vector<float>(static_cast<size_t>(kMaxBlock) * kChannels);  // [audio]
+  double blockDue = 0;  // [audio] blockDueSeconds() of the block being mixed
 
-  bool running = false;  // user-interface thread only
-  bool forced = false;
-  bool paInitialized = false;
-  bool paUnavailable = false;  // initialisation failed once: do not try again in this run
-  bool exitHookSet = false;
-  PaStream* stream = nullptr;
-  std::atomic<Output> output{Output::None};
-  std::atomic<int> block{kNullBlock};
-  std::atomic<int> lead{kNullBlock};
-  std::atomic<int> largestCall{0};  // the most frames one device callback asked for
-  std::atomic<bool> lowLatency{false};
+  bool running = false;         // [ui]
+  bool forced = false;          // [ui]
+  bool paInitialized = false;   // [ui]
+  bool paUnavailable = false;   // [ui] initialisation failed once: do not try again in this run
+  bool exitHookSet = false;     // [ui]
+  PaStream* stream = nullptr;   // [ui]
+  std::atomic<Output> output{Output::None};  // [both] written by the interface thread
+  std::atomic<int> block{kNullBlock};        // [both] written by the interface thread
+  std::atomic<int> lead{kNullBlock};         // [both] written by the interface thread
+  std::atomic<int> largestCall{0};  // [both] the most frames one device callback asked for
+  std::atomic<bool> lowLatency{false};       // [both] written by the interface thread
 
-  std::thread nullThread;
-  std::mutex stopMutex;  // only for the null sink's sleep; the render runs outside it
+  std::thread nullThread;  // [ui] started and joined by the interface thread
+  std::mutex stopMutex;    // only for the null sink's sleep; the render runs outside it
   std::condition_variable stopCv;
-  std::atomic<bool> stopRequested{false};
-  std::atomic<bool> wake{false};
+  std::atomic<bool> stopRequested{false};  // [both] set by the interface thread
+  std::atomic<bool> wake{false};           // [both] set by the interface thread, taken by the null sink
 
-  std::atomic<uint64_t> frames{0};
-  std::atomic<uint64_t> starts{0};
-  // While the stream stands still: the steady-clock nanoseconds its next frame was due, and the
-  // frame count it stopped at.
+  std::atomic<uint64_t> frames{0};  // [both] counted by the audio thread
+  std::atomic<uint64_t> starts{0};  // [both] counted by the interface thread
+  // [both] While the stream stands still (set by the audio thread): the steady-clock nanoseconds
+  // its next frame was due, and the frame count it stopped at.
   std::atomic<int64_t> pausedAt{0};
   std::atomic<uint64_t> pausedFrames{0};
-  std::atomic<int64_t> captureStartedAt{0};  // steady-clock nanoseconds of the last startCapture
+  std::atomic<int64_t> captureStartedAt{0};  // [both] steady-clock nanoseconds of the last startCapture
 
-  std::atomic<bool> capturing{false};
-  SpscQueue<float> ring;  // interleaved samples
-  std::atomic<uint64_t> dropped{0};
+  std::atomic<bool> capturing{false};  // [both] set by the interface thread, read inside a pass
+  // [both] Interleaved samples: the audio thread pushes inside a pass, the interface thread
+  // drains; only the interface thread resets it, once no pass holds it.
+  SpscQueue<float> ring;
+  std::atomic<uint64_t> dropped{0};  // [both] counted by the audio thread
+
+  std::atomic<std::thread::id> interfaceThread{};  // [both] checked builds: set by the first caller
 };
 
 // Never destroyed: the exit hook stops the audio thread, and sources may still unregister after it.
@@ -98,9 +109,47 @@ int64_t steadyNanos(std::chrono::steady_clock::time_point t) {
 
 int64_t framesOf(int64_t ns) { return ns > 0 ? ns * kSampleRate / 1000000000LL : 0; }
 
-// Everything the audio thread does with a source or the capture ring happens between these two.
-void beginPass(State& s) { s.epoch.fetch_add(1); }  // odd: in a pass
-void endPass(State& s) { s.epoch.fetch_add(1); }
+// The contract the pass and the slots rely on, checked in the test and sanitizer builds: one
+// thread renders at a time, and the calls that publish or free what it reads run on the
+// interface thread.
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MELLORA_AUDIO_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define MELLORA_AUDIO_CHECKS 1
+#endif
+#endif
+
+// The interface thread: the application's, or, with no application, the first that calls.
+void checkInterfaceThread([[maybe_unused]] State& s, [[maybe_unused]] const char* call) {
+#ifdef MELLORA_AUDIO_CHECKS
+  std::thread::id expected{};
+  const std::thread::id self = std::this_thread::get_id();
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    if (QThread::currentThread() == app->thread()) return;
+  } else if (s.interfaceThread.compare_exchange_strong(expected, self) || expected == self) {
+    return;
+  }
+  qFatal("audio: %s called off the interface thread", call);
+#endif
+}
+
+// Everything the audio thread does with a source or the capture ring happens while a Pass lives.
+class Pass {
+ public:
+  explicit Pass(State& s) : s_(s) {
+    [[maybe_unused]] const uint64_t before = s_.epoch.fetch_add(1);  // odd: in a pass
+#ifdef MELLORA_AUDIO_CHECKS
+    if (before & 1) qFatal("audio: two threads render at once");
+#endif
+  }
+  ~Pass() { s_.epoch.fetch_add(1); }
+  Pass(const Pass&) = delete;
+  Pass& operator=(const Pass&) = delete;
+
+ private:
+  State& s_;
+};
 
 // Returns once no pass that began before the call is still running. The caller has already
 // unpublished what it frees (a slot, the capturing flag), so a later pass cannot see it.
@@ -126,23 +175,17 @@ void pushCaptureSilence(State& s, int64_t frames) {
 }
 
 bool allSourcesIdle(State& s) {
-  beginPass(s);
-  bool idle = true;
+  const Pass pass(s);
   for (std::atomic<Source*>& slot : s.slots) {
     const Source* src = slot.load();
-    if (src && !src->idle()) {
-      idle = false;
-      break;
-    }
+    if (src && !src->idle()) return false;
   }
-  endPass(s);
-  return idle;
+  return true;
 }
 
-// Renders `frames` frames of the mix into out; the first is due at dueNs. Runs on the audio thread.
-void mix(float* out, int frames, int64_t dueNs) {
-  State& s = st();
-  beginPass(s);
+// Mixes every source into out and hands the mix to a running capture, in one pass.
+void mixSources(State& s, float* out, int frames, int64_t dueNs) {
+  const Pass pass(s);
   for (int done = 0; done < frames;) {
     const int n = std::min(kMaxBlock, frames - done);
     float* dst = out + static_cast<size_t>(done) * kChannels;
@@ -160,7 +203,12 @@ void mix(float* out, int frames, int64_t dueNs) {
     done += n;
   }
   if (s.capturing.load()) pushCapture(s, out, static_cast<size_t>(frames) * kChannels);
-  endPass(s);
+}
+
+// Renders `frames` frames of the mix into out; the first is due at dueNs. Runs on the audio thread.
+void mix(float* out, int frames, int64_t dueNs) {
+  State& s = st();
+  mixSources(s, out, frames, dueNs);
   s.frames.fetch_add(static_cast<uint64_t>(frames));
 }
 
@@ -177,11 +225,10 @@ int paCallback(const void*, void* output, unsigned long frameCount, const PaStre
 // `to`, in steady-clock nanoseconds; a running capture gets the silence of the time since it
 // started (or since `from`). Returns the frames from `from`. Runs on the audio thread.
 int64_t skipAll(State& s, int64_t from, int64_t to) {
-  beginPass(s);
+  const Pass pass(s);
   for (size_t i = 0; i < s.slots.size(); ++i)
     if (Source* src = s.slots[i].load()) src->skip(framesOf(to - std::max(from, s.joinedAt[i].load())));
   if (s.capturing.load()) pushCaptureSilence(s, framesOf(to - std::max(from, s.captureStartedAt.load())));
-  endPass(s);
   return framesOf(to - from);
 }
 
@@ -415,6 +462,7 @@ int64_t steadyNowNs() { return steadyNanos(std::chrono::steady_clock::now()); }
 
 void start() {
   State& s = st();
+  checkInterfaceThread(s, "start");
   if (s.running) return;
   if (!s.exitHookSet) {
     s.exitHookSet = true;
@@ -486,6 +534,7 @@ void shutdown() {
 
 bool addSource(Source* source) {
   State& s = st();
+  checkInterfaceThread(s, "addSource");
   bool added = source == nullptr;
   if (source) {
     for (auto& slot : s.slots)
@@ -504,6 +553,7 @@ bool addSource(Source* source) {
 
 void removeSource(Source* source) {
   State& s = st();
+  checkInterfaceThread(s, "removeSource");
   if (!source) return;
   bool found = false;
   for (auto& slot : s.slots) {
@@ -525,6 +575,7 @@ uint64_t framesRendered() {
 
 void wake() {
   State& s = st();
+  checkInterfaceThread(s, "wake");
   if (s.output.load() == Output::SoundServer) {
     if (detail::serverLost()) {
       // A server that ended or restarted: open the stream again, there or on the next output.
@@ -548,6 +599,7 @@ void wake() {
 
 void startCapture(double seconds) {
   State& s = st();
+  checkInterfaceThread(s, "startCapture");
   const double secs = std::clamp(seconds, 0.1, 600.0);
   s.capturing.store(false);
   waitForPass(s);  // the audio thread is out of the ring before it is replaced

@@ -11,7 +11,9 @@
 // atomic slots, the capture tap is a lock-free ring, and nothing on the render path allocates.
 // Every time the audio thread touches a source or the capture ring it does so inside a pass (a
 // counter that is odd meanwhile), so removeSource() and startCapture() wait for the one pass that
-// may still hold what they are about to free.
+// may still hold what they are about to free. That holds while one thread renders at a time and
+// the calls that publish or free (start, addSource, removeSource, startCapture, wake) run on the
+// user-interface thread; the test and sanitizer builds check both and stop the program otherwise.
 #include <array>
 #include <atomic>
 #include <cstddef>

@@ -5,6 +5,7 @@
 #include "tests/core/play_fixture.h"
 
 #include "platform/Audio.h"
+#include "platform/AudioOutput.h"
 #include "platform/AudioPrivateServer.h"
 #include "platform/Clock.h"
 #include "platform/MidiOut.h"
@@ -131,6 +132,44 @@ TEST(SpscQueue, KeepsOrderAcrossWrapsAndThreadsAndRefusesWhenFull) {
 // Messages stamped with known clock times sound at their frames plus the fixed latency, within one
 // 64-frame step, however the render is split; a late one sounds at once; a reset drops what is
 // still waiting and silences what sounds.
+// The pass holds only while one thread renders at a time and the calls that publish or free what
+// the audio thread reads come from the interface thread: the checked builds stop on either breach.
+TEST(AudioContractDeathTest, ACallOffTheInterfaceThreadOrASecondRendererStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Quiet : platform::audio::Source {
+    void render(float*, int) override {}
+  };
+  static Quiet quiet;
+  const std::pair<const char*, void (*)()> offThread[] = {
+      {"start", [] { platform::audio::start(); }},
+      {"addSource", [] { platform::audio::addSource(&quiet); }},
+      {"removeSource", [] { platform::audio::removeSource(&quiet); }},
+      {"startCapture", [] { platform::audio::startCapture(1.0); }},
+      {"wake", [] { platform::audio::wake(); }},
+  };
+  for (const auto& [name, call] : offThread) {
+    EXPECT_DEATH(std::thread(call).join(), std::string(name) + " called off the interface thread") << name;
+  }
+  // The null sink's thread holds a pass inside a render while another thread mixes.
+  EXPECT_DEATH(
+      {
+        struct Holding : platform::audio::Source {
+          void render(float*, int) override {
+            inside.store(true);
+            for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          std::atomic<bool> inside{false};
+        };
+        static Holding holding;
+        platform::audio::forceNullSink(true);
+        platform::audio::addSource(&holding);
+        while (!holding.inside.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::vector<float> block(512);
+        platform::audio::detail::mixBlock(block.data(), 256, 0);
+      },
+      "two threads render at once");
+}
+
 TEST_F(AudioTest, TimedMessagesSoundAtTheirFramesAcrossRenderSplitsAndResets) {
   using platform::midi::SendTimeScope;
   const int64_t latency = platform::synth::latencyFrames();
