@@ -28,24 +28,22 @@ openerF::openerF() : platform::Form(nullptr, Qt::SplashScreen | Qt::FramelessWin
 
   const QString address = QStringLiteral(MELLORA_WEB_ADDRESS);
   const QUrl url(address);
-  using platform::Kind;
+  QFont smallFont(QStringLiteral("Small Fonts"));
+  smallFont.setPointSizeF(6.75);
+  using namespace platform::rows;
   platform::buildControls(this, {
-      {Kind::ImageBox, "Image3", {}, {0, 0, 6150, 5265}, {}, {}, Image3, platform::Stretched},
-      {Kind::ImageBox, "Image5", {}, {1470, 390, 3345, 2085}, {}, {}, Image5, platform::Stretched},
-      {Kind::ImageBox, "Image4", {}, {1140, 780, 480, 480}, {}, {}, Image4, platform::Stretched},
-      {Kind::Label, "Label3", {}, {4635, 4800, 0, 0}, "Rev: 121703", {}, Label3},
-      {Kind::Label, "Label20", {}, {2265, 4560, 1665, 255}, url.host().isEmpty() ? address : url.host(),
-       "Browse to brenix homepage", Label20},
+      image("Image3", {}, {0, 0, 6150, 5265}, Image3).stretched(),
+      image("Image5", {}, {1470, 390, 3345, 2085}, Image5).stretched(),
+      image("Image4", {}, {1140, 780, 480, 480}, Image4).stretched(),
+      label("Label3", {}, {4635, 4800}, "Rev: 121703", Label3).font(smallFont).fit(),
+      label("Label20", {}, {2265, 4560, 1665, 255}, url.host().isEmpty() ? address : url.host(), Label20)
+          .tip("Browse to brenix homepage"),
   });
   Image3->SetPicture(Skin::OpenerBackground(size()));
   Image5->SetPicture(Skin::OpenerPicture(Image5->size()));
   Image4->SetPicture(Skin::OpenerIcon(Image4->size() * 2));
 
-  QFont smallFont(QStringLiteral("Small Fonts"));
-  smallFont.setPointSizeF(6.75);
-  Label3->setFont(smallFont);
   Label3->setStyleSheet(kDarkBlue);
-  Label3->adjustSize();
 
   Label20->setStyleSheet(kDarkBlue);
   Label20->setAlignment(Qt::AlignCenter);

@@ -43,9 +43,9 @@ int16_t storedInstrument(platform::SettingKeyId key) {
 
 void Form1::createChannelLabels() {
   QWidget* bar = Pic2 ? Pic2 : static_cast<QWidget*>(this);
-  using platform::Kind;
+  using namespace platform::rows;
   // As wide as the bar, less the caption's room on the left.
-  platform::buildControls(bar, {{Kind::Panel, "Picture4", {}, {420, 210, std::max(1, bar->width() - 28) * 15, 300}, {}, {}, Picture4}});
+  platform::buildControls(bar, {panel("Picture4", {}, {420, 210, std::max(1, bar->width() - 28) * 15, 300}, Picture4)});
   Picture4->setAutoFillBackground(true);
   QPalette pal = Picture4->palette();
   pal.setColor(QPalette::Window, platform::toQColor(0x00808080));
@@ -57,9 +57,10 @@ void Form1::createChannelLabels() {
     if (t == 9) continue;
     const LabelDesign& d = kLabels[static_cast<size_t>(t)];
     platform::Label* l = nullptr;
-    platform::buildControls(bar, {{Kind::Label, QStringLiteral("Label8(%1)").arg(t), "Picture4", {d.left, 0, 300, 420},
-                                   QString::number(channelNumber(t)), QStringLiteral("Ch %1 ").arg(channelNumber(t)), l,
-                                   platform::Tracking}});
+    platform::buildControls(bar, {label(QStringLiteral("Label8(%1)").arg(t), "Picture4", {d.left, 0, 300, 420},
+                                        QString::number(channelNumber(t)), l)
+                                      .tip(QStringLiteral("Ch %1 ").arg(channelNumber(t)))
+                                      .tracking()});
     l->setAlignment(Qt::AlignCenter);
     l->setStyleSheet(labelStyle(d.back, d.text, t == 11));
     l->setCursor(Qt::PointingHandCursor);
@@ -70,8 +71,8 @@ void Form1::createChannelLabels() {
   }
   platform::Label* caption = nullptr;
   platform::buildControls(bar, {
-      {Kind::Label, "ChCaption", {}, {90, 15, 270, 195}, "Ch", {}, caption},
-      {Kind::Label, "LblTrk", {}, {75, 255, 225, 195}, {}, {}, LblTrk},
+      label("ChCaption", {}, {90, 15, 270, 195}, "Ch", caption),
+      label("LblTrk", {}, {75, 255, 225, 195}, {}, LblTrk),
   });
   QFont narrow = bold;
   narrow.setStretch(QFont::Condensed);

@@ -45,18 +45,18 @@ void Form1::createTabletControls() {
   resize(621, 435);
   // Places in pixels of the design size, written as twips; Form_Resize moves them from here on.
   constexpr int T = 15;
-  using platform::Kind;
+  using namespace platform::rows;
   platform::buildControls(this, {
-      {Kind::Panel, "Picmain", {}, {26 * T, (TitleBarHeight + ToolbarSpace) * T, 570 * T, 340 * T}, {}, {}, Picmain},
-      {Kind::PictureBox, "MusicBox", "Picmain", {31 * T, 22 * T, 520 * T, 270 * T}, {}, {}, MusicBox},
+      panel("Picmain", {}, {26 * T, (TitleBarHeight + ToolbarSpace) * T, 570 * T, 340 * T}, Picmain),
+      picture("MusicBox", "Picmain", {31 * T, 22 * T, 520 * T, 270 * T}, MusicBox),
       // Aligned with the tablet's left edge, as the load does.
-      {Kind::PictureBox, "Beatbox", "Picmain", {31 * T, 22 * T, 520 * T, 12 * T}, {}, {}, Beatbox},
-      {Kind::PictureBox, "PicX", "Picmain", {1 * T, 23 * T, 30 * T, 269 * T}, {}, "Octave; Note", PicX, platform::Hidden},
-      {Kind::Panel, "Pic2", "Picmain", {0, 254 * T, 570 * T, kPic2Height * T}, {}, "Note selector", Pic2},
-      {Kind::PictureBox, "Pic3", "Pic2", {28 * T, 0, 570 * T, 12 * T}, {}, "Polinote Selector", Pic3},
-      {Kind::HScrollBar, "HScroll1", "Picmain", {32 * T, 293 * T, 520 * T, kScrollThickness * T}, {}, {}, HScroll1},
-      {Kind::VScrollBar, "VScroll1", "Picmain", {552 * T, 22 * T, kVScrollWidth * T, 232 * T}, {}, {}, VScroll1},
-      {Kind::Label, "L7", "Picmain", {0, 293 * T, 570 * T, kL7Height * T}, {}, {}, L7},
+      picture("Beatbox", "Picmain", {31 * T, 22 * T, 520 * T, 12 * T}, Beatbox),
+      picture("PicX", "Picmain", {1 * T, 23 * T, 30 * T, 269 * T}, PicX).tip("Octave; Note").hidden(),
+      panel("Pic2", "Picmain", {0, 254 * T, 570 * T, kPic2Height * T}, Pic2).tip("Note selector"),
+      picture("Pic3", "Pic2", {28 * T, 0, 570 * T, 12 * T}, Pic3).tip("Polinote Selector"),
+      control(Kind::HScrollBar, "HScroll1", "Picmain", {32 * T, 293 * T, 520 * T, kScrollThickness * T}, HScroll1),
+      control(Kind::VScrollBar, "VScroll1", "Picmain", {552 * T, 22 * T, kVScrollWidth * T, 232 * T}, VScroll1),
+      label("L7", "Picmain", {0, 293 * T, 570 * T, kL7Height * T}, {}, L7),
   });
   // The bar numbers over the tablet: made as the view needs them, thirteen to start with.
   for (int k = 0; k < 13; ++k) newBarLabel();

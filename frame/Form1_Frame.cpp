@@ -26,20 +26,25 @@ void Form1::createFrameControls() {
   toolbMenu = platform::NewImageBox(this, QStringLiteral("toolbMenu"), strip);
 
   // The title box and the title-button box; LayoutTitleBar places them.
-  using platform::Kind;
-  const unsigned stretched = platform::Stretched;
+  QFont titleFont(QStringLiteral("Tahoma"));
+  titleFont.setPointSizeF(8.25);
+  titleFont.setBold(true);
+  using namespace platform::rows;
   platform::buildControls(this, {
-      {Kind::Panel, "Picture1", {}, {0, 0, 1665, 255}, {}, {}, Picture1},
-      {Kind::ImageBox, "Image22", "Picture1", {15, 0, 1620, 255}, {}, "Move", Image22, stretched},
-      {Kind::Label, "lblTitle", "Picture1", {135, 30, 0, 0}, platform::ProductName + QStringLiteral("  v2.2 "), "Move", lblTitle},
-      {Kind::Panel, "Picture2", {}, {0, 0, 1335, 255}, {}, {}, Picture2},
-      {Kind::ImageBox, "Image1", "Picture2", {0, 0, 1335, 255}, {}, {}, Image1, stretched},
-      {Kind::ImageBox, "imgTitleHelp", "Picture2", {150, 30, 195, 195}, {}, "Help", imgTitleHelp, stretched},
-      {Kind::ImageBox, "imgTitleMinimize", "Picture2", {420, 30, 195, 195}, {}, "Minimize", imgTitleMinimize, stretched},
-      {Kind::ImageBox, "imgTitleMaxRestore", "Picture2", {690, 30, 195, 195}, {}, "Maximize", imgTitleMaxRestore, stretched},
-      {Kind::ImageBox, "imgTitleClose", "Picture2", {960, 30, 195, 195}, {}, "Exit", imgTitleClose, stretched},
-      {Kind::ImageBox, "imgTitleMaximize", "Picture2", {0, 0, 195, 195}, {}, {}, imgTitleMaximize, stretched | platform::Hidden},
-      {Kind::ImageBox, "imgTitleRestore", "Picture2", {0, 0, 195, 195}, {}, {}, imgTitleRestore, stretched | platform::Hidden},
+      panel("Picture1", {}, {0, 0, 1665, 255}, Picture1),
+      image("Image22", "Picture1", {15, 0, 1620, 255}, Image22).tip("Move").stretched(),
+      label("lblTitle", "Picture1", {135, 30}, platform::ProductName + QStringLiteral("  v2.2 "), lblTitle)
+          .tip("Move")
+          .font(titleFont)
+          .fit(),
+      panel("Picture2", {}, {0, 0, 1335, 255}, Picture2),
+      image("Image1", "Picture2", {0, 0, 1335, 255}, Image1).stretched(),
+      image("imgTitleHelp", "Picture2", {150, 30, 195, 195}, imgTitleHelp).tip("Help").stretched(),
+      image("imgTitleMinimize", "Picture2", {420, 30, 195, 195}, imgTitleMinimize).tip("Minimize").stretched(),
+      image("imgTitleMaxRestore", "Picture2", {690, 30, 195, 195}, imgTitleMaxRestore).tip("Maximize").stretched(),
+      image("imgTitleClose", "Picture2", {960, 30, 195, 195}, imgTitleClose).tip("Exit").stretched(),
+      image("imgTitleMaximize", "Picture2", {0, 0, 195, 195}, imgTitleMaximize).stretched().hidden(),
+      image("imgTitleRestore", "Picture2", {0, 0, 195, 195}, imgTitleRestore).stretched().hidden(),
   });
   for (QWidget* box : {Picture1, Picture2}) {
     QPalette pal = box->palette();
@@ -50,12 +55,7 @@ void Form1::createFrameControls() {
   Image22->SetPicture(Skin::TitleBackground(Image22->size()));
   Image22->setCursor(Qt::SizeAllCursor);
   Image22->MouseDown = [this](int b, int s, float x, float y) { Image22_MouseDown(b, s, x, y); };
-  QFont titleFont(QStringLiteral("Tahoma"));
-  titleFont.setPointSizeF(8.25);
-  titleFont.setBold(true);
-  lblTitle->setFont(titleFont);
   lblTitle->setStyleSheet(QStringLiteral("color: rgb(128, 255, 255); background: transparent;"));
-  lblTitle->adjustSize();
   lblTitle->setCursor(Qt::SizeAllCursor);
   lblTitle->MouseDown = [this](int b, int s, float x, float y) { lblTitle_MouseDown(b, s, x, y); };
   Image1->SetPicture(Skin::TitleBackground(Image1->size()));

@@ -80,16 +80,16 @@ void Form1::createToolbarControls() {
   toolbMenu->MouseMove = [this](int, int, float, float) { HideToolbarButtons(); };
   toolbMenu->MouseDown = [this](int b, int s, float x, float y) { toolbMenu_MouseDown(b, s, x, y); };
 
-  using platform::Kind;
+  using namespace platform::rows;
   std::array<platform::ImageBox*, 3> lines{};
   platform::buildControls(this, {
-      {Kind::ImageBox, "Picture11", "toolbMenu", {0, 0, 6450, 600}, {}, kMenuTip, Picture11, platform::Tracking},
-      {Kind::ImageBox, "Picture8", "toolbMenu", {2505, 0, 840, 600}, {}, {}, Picture8, platform::Tracking},
-      {Kind::ImageBox, "Picture5", "toolbMenu", {5940, 0, 450, 600}, {}, {}, Picture5, platform::Tracking},
+      image("Picture11", "toolbMenu", {0, 0, 6450, 600}, Picture11).tip(kMenuTip).tracking(),
+      image("Picture8", "toolbMenu", {2505, 0, 840, 600}, Picture8).tracking(),
+      image("Picture5", "toolbMenu", {5940, 0, 450, 600}, Picture5).tracking(),
       // Etched lines between the groups 1-4, 5-8, 9 10 11 15 and 12-14.
-      {Kind::ImageBox, "Separator(0)", "Picture11", {1680, 90, 30, 420}, {}, {}, lines[0]},
-      {Kind::ImageBox, "Separator(1)", "Picture11", {3360, 90, 30, 420}, {}, {}, lines[1]},
-      {Kind::ImageBox, "Separator(2)", "Picture11", {5070, 90, 30, 420}, {}, {}, lines[2]},
+      image("Separator(0)", "Picture11", {1680, 90, 30, 420}, lines[0]),
+      image("Separator(1)", "Picture11", {3360, 90, 30, 420}, lines[1]),
+      image("Separator(2)", "Picture11", {5070, 90, 30, 420}, lines[2]),
   });
   platform::ImageBox* strips[3] = {Picture11, Picture8, Picture5};
   for (platform::ImageBox* s : strips) s->MouseMove = [this](int, int, float, float) { HideToolbarButtons(); };
@@ -104,40 +104,43 @@ void Form1::createToolbarControls() {
 
   // Each command is a flat icon with a raised button over it, shown while the pointer is on the
   // icon; left to right as the toolbar shows them. The icons are centred on their buttons at load.
-  using platform::Hidden;
-  using platform::Tracking;
   platform::buildControls(this, {
-      {Kind::ImageBox, "ImgPic(1)", "Picture11", {}, {}, "Clear all notes", ImgPic[1], Tracking},
-      {Kind::RaisedButton, "Cmd2(1)", "Picture11", {105, 90, 390, 390}, {}, "Clear all notes", Cmd2[1], Hidden},
-      {Kind::ImageBox, "ImgPic(2)", "Picture11", {}, {}, "Open Score File (sng)", ImgPic[2], Tracking},
-      {Kind::RaisedButton, "Cmd2(2)", "Picture11", {495, 90, 390, 390}, {}, "Open Score File (sng)", Cmd2[2], Hidden},
-      {Kind::ImageBox, "ImgPic(3)", "Picture11", {}, {}, "Save as  Score (sng) or MIDI file (mid)", ImgPic[3], Tracking},
-      {Kind::RaisedButton, "Cmd2(3)", "Picture11", {885, 90, 390, 390}, {}, "Save as  Score (sng) or MIDI file (mid)", Cmd2[3],
-       Hidden},
-      {Kind::ImageBox, "ImgPic(4)", "Picture11", {}, {}, "Erase note on right-click", ImgPic[4], Tracking},
-      {Kind::RaisedButton, "Cmd2(4)", "Picture11", {1275, 90, 390, 390}, {}, "Erase note on right-click", Cmd2[4], Hidden},
-      {Kind::ImageBox, "ImgPic(5)", "Picture11", {}, {}, "Return to Start", ImgPic[5], Tracking},
-      {Kind::RaisedButton, "Cmd2(5)", "Picture11", {1755, 90, 390, 390}, {}, "Return to Start", Cmd2[5], Hidden},
-      {Kind::ImageBox, "ImgPic(6)", "Picture11", {}, {}, "Play notes", ImgPic[6], Tracking},
-      {Kind::RaisedButton, "Cmd2(6)", "Picture11", {2145, 90, 390, 390}, {}, "Play notes", Cmd2[6], Hidden},
-      {Kind::ImageBox, "ImgPic(7)", "Picture8", {}, {}, "Stop", ImgPic[7], Tracking},
-      {Kind::RaisedButton, "Cmd2(7)", "Picture8", {30, 90, 390, 390}, {}, "Stop", Cmd2[7], Hidden},
-      {Kind::ImageBox, "ImgPic(8)", "Picture8", {}, {}, "Stop all sound", ImgPic[8], Tracking},
-      {Kind::RaisedButton, "Cmd2(8)", "Picture8", {420, 90, 390, 390}, {}, "Stop all sound", Cmd2[8], Hidden},
-      {Kind::ImageBox, "ImgPic(9)", "Picture11", {}, {}, "Setup Toolbar", ImgPic[9], Tracking},
-      {Kind::RaisedButton, "Cmd2(9)", "Picture11", {3435, 90, 390, 390}, {}, "Setup", Cmd2[9], Hidden},
-      {Kind::ImageBox, "ImgPic(10)", "Picture11", {}, {}, "Editing Toolbar", ImgPic[10], Tracking},
-      {Kind::RaisedButton, "Cmd2(10)", "Picture11", {3825, 90, 390, 390}, {}, "Editing Toolbar", Cmd2[10], Hidden},
-      {Kind::ImageBox, "ImgPic(11)", "Picture11", {}, {}, "Recording Toolbar", ImgPic[11], Tracking},
-      {Kind::RaisedButton, "Cmd2(11)", "Picture11", {4230, 90, 390, 390}, {}, "Recording Toolbar", Cmd2[11], Hidden},
-      {Kind::ImageBox, "ImgPic(15)", "Picture11", {}, {}, "Keyboard", ImgPic[15], Tracking},
-      {Kind::RaisedButton, "Cmd2(15)", "Picture11", {4650, 90, 390, 390}, {}, "Keyboard", Cmd2[15], Hidden},
-      {Kind::ImageBox, "ImgPic(12)", "Picture11", {}, {}, "Tutorial ", ImgPic[12], Tracking},
-      {Kind::RaisedButton, "Cmd2(12)", "Picture11", {5145, 90, 390, 390}, {}, "Tutorial ", Cmd2[12], Hidden},
-      {Kind::ImageBox, "ImgPic(13)", "Picture11", {}, {}, "Help", ImgPic[13], Tracking},
-      {Kind::RaisedButton, "Cmd2(13)", "Picture11", {5550, 90, 390, 390}, {}, "Help", Cmd2[13], Hidden},
-      {Kind::ImageBox, "ImgPic(14)", "Picture5", {}, {}, "Exit", ImgPic[14], Tracking},
-      {Kind::RaisedButton, "Cmd2(14)", "Picture5", {30, 90, 390, 390}, {}, "Exit", Cmd2[14], Hidden},
+      image("ImgPic(1)", "Picture11", Unplaced, ImgPic[1]).tip("Clear all notes").tracking(),
+      control(Kind::RaisedButton, "Cmd2(1)", "Picture11", {105, 90, 390, 390}, Cmd2[1]).tip("Clear all notes").hidden(),
+      image("ImgPic(2)", "Picture11", Unplaced, ImgPic[2]).tip("Open Score File (sng)").tracking(),
+      control(Kind::RaisedButton, "Cmd2(2)", "Picture11", {495, 90, 390, 390}, Cmd2[2])
+          .tip("Open Score File (sng)").hidden(),
+      image("ImgPic(3)", "Picture11", Unplaced, ImgPic[3]).tip("Save as  Score (sng) or MIDI file (mid)").tracking(),
+      control(Kind::RaisedButton, "Cmd2(3)", "Picture11", {885, 90, 390, 390}, Cmd2[3])
+          .tip("Save as  Score (sng) or MIDI file (mid)").hidden(),
+      image("ImgPic(4)", "Picture11", Unplaced, ImgPic[4]).tip("Erase note on right-click").tracking(),
+      control(Kind::RaisedButton, "Cmd2(4)", "Picture11", {1275, 90, 390, 390}, Cmd2[4])
+          .tip("Erase note on right-click").hidden(),
+      image("ImgPic(5)", "Picture11", Unplaced, ImgPic[5]).tip("Return to Start").tracking(),
+      control(Kind::RaisedButton, "Cmd2(5)", "Picture11", {1755, 90, 390, 390}, Cmd2[5])
+          .tip("Return to Start").hidden(),
+      image("ImgPic(6)", "Picture11", Unplaced, ImgPic[6]).tip("Play notes").tracking(),
+      control(Kind::RaisedButton, "Cmd2(6)", "Picture11", {2145, 90, 390, 390}, Cmd2[6]).tip("Play notes").hidden(),
+      image("ImgPic(7)", "Picture8", Unplaced, ImgPic[7]).tip("Stop").tracking(),
+      control(Kind::RaisedButton, "Cmd2(7)", "Picture8", {30, 90, 390, 390}, Cmd2[7]).tip("Stop").hidden(),
+      image("ImgPic(8)", "Picture8", Unplaced, ImgPic[8]).tip("Stop all sound").tracking(),
+      control(Kind::RaisedButton, "Cmd2(8)", "Picture8", {420, 90, 390, 390}, Cmd2[8]).tip("Stop all sound").hidden(),
+      image("ImgPic(9)", "Picture11", Unplaced, ImgPic[9]).tip("Setup Toolbar").tracking(),
+      control(Kind::RaisedButton, "Cmd2(9)", "Picture11", {3435, 90, 390, 390}, Cmd2[9]).tip("Setup").hidden(),
+      image("ImgPic(10)", "Picture11", Unplaced, ImgPic[10]).tip("Editing Toolbar").tracking(),
+      control(Kind::RaisedButton, "Cmd2(10)", "Picture11", {3825, 90, 390, 390}, Cmd2[10])
+          .tip("Editing Toolbar").hidden(),
+      image("ImgPic(11)", "Picture11", Unplaced, ImgPic[11]).tip("Recording Toolbar").tracking(),
+      control(Kind::RaisedButton, "Cmd2(11)", "Picture11", {4230, 90, 390, 390}, Cmd2[11])
+          .tip("Recording Toolbar").hidden(),
+      image("ImgPic(15)", "Picture11", Unplaced, ImgPic[15]).tip("Keyboard").tracking(),
+      control(Kind::RaisedButton, "Cmd2(15)", "Picture11", {4650, 90, 390, 390}, Cmd2[15]).tip("Keyboard").hidden(),
+      image("ImgPic(12)", "Picture11", Unplaced, ImgPic[12]).tip("Tutorial ").tracking(),
+      control(Kind::RaisedButton, "Cmd2(12)", "Picture11", {5145, 90, 390, 390}, Cmd2[12]).tip("Tutorial ").hidden(),
+      image("ImgPic(13)", "Picture11", Unplaced, ImgPic[13]).tip("Help").tracking(),
+      control(Kind::RaisedButton, "Cmd2(13)", "Picture11", {5550, 90, 390, 390}, Cmd2[13]).tip("Help").hidden(),
+      image("ImgPic(14)", "Picture5", Unplaced, ImgPic[14]).tip("Exit").tracking(),
+      control(Kind::RaisedButton, "Cmd2(14)", "Picture5", {30, 90, 390, 390}, Cmd2[14]).tip("Exit").hidden(),
   });
   for (int16_t i = 1; i <= 15; ++i) {
     const auto idx = static_cast<size_t>(i);
@@ -173,11 +176,11 @@ void Form1::createToolbarControls() {
   }
   platform::buildControls(this, {
       // The spare icon outside the strip.
-      {Kind::ImageBox, "ImgPic(0)", "Picture11", {-600, kButtonTop * 15, 300, 300}, {}, {}, ImgPic[0]},
+      image("ImgPic(0)", "Picture11", {-600, kButtonTop * 15, 300, 300}, ImgPic[0]),
       // Stores of the right-click mode pictures.
-      {Kind::ImageBox, "Image5", {}, {}, {}, {}, Image5, platform::Hidden},
-      {Kind::ImageBox, "Image6", {}, {}, {}, {}, Image6, platform::Hidden},
-      {Kind::ImageBox, "Image11", {}, {}, {}, {}, Image11, platform::Hidden},
+      hiddenImage("Image5", Image5),
+      hiddenImage("Image6", Image6),
+      hiddenImage("Image11", Image11),
   });
   ImgPic[0]->SetPicture(Skin::ToolbarIcon(13));
   Image5->SetPicture(Skin::RightClickModeIcon(0));

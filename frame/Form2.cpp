@@ -230,20 +230,20 @@ Form2::Form2() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   pal.setColor(QPalette::Window, QColor(192, 192, 192));
   setPalette(pal);
 
-  using platform::Kind;
-  using platform::Tracking;
+  using namespace platform::rows;
+  QWidget* closeFrame = nullptr;
   // The play strip lies over the lower edge of the edit strip.
   platform::buildControls(this, {
-      {Kind::ImageBox, "Image1", {}, {0, 0, 7500, 1515}, {}, "Move", Image1, Tracking},
-      {Kind::Panel, "imgTitleCloseFrame", {}, {75, 105, 225, 225}},
-      {Kind::ImageBox, "imgTitleClose", {}, {90, 120, 195, 195}, {}, "Close", imgTitleClose},
-      {Kind::ImageBox, "toolbEdit", {}, {405, 150, 6885, 810}, {}, {}, toolbEdit, Tracking},
-      {Kind::ImageBox, "ToolbCompose", {}, {405, 720, 6885, 645}, {}, {}, ToolbCompose, Tracking},
-      {Kind::ImageBox, "Picture6", "toolbEdit", {45, 90, 3615, 645}, {}, {}, Picture6, Tracking},
-      {Kind::ImageBox, "Picture5", "ToolbCompose", {60, 105, 4275, 390}, {}, {}, Picture5, Tracking},
-      {Kind::ImageBox, "Picture2", "toolbEdit", {3660, -60, 3210, 585}, {}, {}, Picture2, Tracking},
+      image("Image1", {}, {0, 0, 7500, 1515}, Image1).tip("Move").tracking(),
+      panel("imgTitleCloseFrame", {}, {75, 105, 225, 225}, closeFrame),
+      image("imgTitleClose", {}, {90, 120, 195, 195}, imgTitleClose).tip("Close"),
+      image("toolbEdit", {}, {405, 150, 6885, 810}, toolbEdit).tracking(),
+      image("ToolbCompose", {}, {405, 720, 6885, 645}, ToolbCompose).tracking(),
+      image("Picture6", "toolbEdit", {45, 90, 3615, 645}, Picture6).tracking(),
+      image("Picture5", "ToolbCompose", {60, 105, 4275, 390}, Picture5).tracking(),
+      image("Picture2", "toolbEdit", {3660, -60, 3210, 585}, Picture2).tracking(),
   });
-  findChild<QWidget*>(QStringLiteral("imgTitleCloseFrame"))->setStyleSheet(QStringLiteral("background: rgb(128,128,128);"));
+  closeFrame->setStyleSheet(QStringLiteral("background: rgb(128,128,128);"));
   Image1->MouseDown = [this](int, int, float, float) { dragWindow(); };
   Image1->MouseMove = [this](int, int, float, float) { HideToolbarButtons(); };
   imgTitleClose->SetPicture(Skin::ToolWindowCloseGlyph());
@@ -272,24 +272,24 @@ Form2::Form2() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   static const std::pair<const char*, int> separators[5] = {
       {"Picture5", 1275}, {"Picture5", 3360}, {"Picture5", 4260}, {"Picture6", 2040}, {"Picture6", 3120}};
   for (int k = 0; k < 5; ++k) {
-    const auto& [panel, left] = separators[k];
+    const auto& [strip, left] = separators[k];
+    QWidget *dark = nullptr, *light = nullptr;
     platform::buildControls(this, {
-        {Kind::Panel, QStringLiteral("LineDark(%1)").arg(k), panel, {left, 0, 15, 390}},
-        {Kind::Panel, QStringLiteral("LineLight(%1)").arg(k), panel, {left + 15, 0, 15, 390}},
+        panel(QStringLiteral("LineDark(%1)").arg(k), strip, {left, 0, 15, 390}, dark),
+        panel(QStringLiteral("LineLight(%1)").arg(k), strip, {left + 15, 0, 15, 390}, light),
     });
-    findChild<QWidget*>(QStringLiteral("LineDark(%1)").arg(k))->setStyleSheet(QStringLiteral("background: rgb(128,128,128);"));
-    findChild<QWidget*>(QStringLiteral("LineLight(%1)").arg(k))->setStyleSheet(QStringLiteral("background: white;"));
+    dark->setStyleSheet(QStringLiteral("background: rgb(128,128,128);"));
+    light->setStyleSheet(QStringLiteral("background: white;"));
   }
 
   // Picture stores.
-  using platform::Hidden;
   platform::buildControls(this, {
-      {Kind::ImageBox, "Imgup", {}, {}, {}, {}, Imgup, Hidden},
-      {Kind::ImageBox, "Imgdown", {}, {}, {}, {}, Imgdown, Hidden},
-      {Kind::ImageBox, "ImgLine(0)", {}, {}, {}, {}, ImgLine[0], Hidden},
-      {Kind::ImageBox, "ImgLine(1)", {}, {}, {}, {}, ImgLine[1], Hidden},
-      {Kind::ImageBox, "ImgLoop(1)", {}, {}, {}, {}, ImgLoop[1], Hidden},
-      {Kind::ImageBox, "ImgLoop(2)", {}, {}, {}, {}, ImgLoop[2], Hidden},
+      hiddenImage("Imgup", Imgup),
+      hiddenImage("Imgdown", Imgdown),
+      hiddenImage("ImgLine(0)", ImgLine[0]),
+      hiddenImage("ImgLine(1)", ImgLine[1]),
+      hiddenImage("ImgLoop(1)", ImgLoop[1]),
+      hiddenImage("ImgLoop(2)", ImgLoop[2]),
   });
   Imgup->SetPicture(glyph(Glyph::Draw));
   Imgdown->SetPicture(glyph(Glyph::Select));
@@ -300,8 +300,8 @@ Form2::Form2() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   for (int i = 12; i <= 17; ++i) {
     const auto idx = static_cast<size_t>(i);
     platform::buildControls(this, {
-        {Kind::ImageBox, QStringLiteral("ImgPicy(%1)").arg(i), {}, {}, {}, {}, ImgPicy[idx], Hidden},
-        {Kind::ImageBox, QStringLiteral("ImgPicx(%1)").arg(i), {}, {}, {}, {}, ImgPicx[idx], Hidden},
+        hiddenImage(QStringLiteral("ImgPicy(%1)").arg(i), ImgPicy[idx]),
+        hiddenImage(QStringLiteral("ImgPicx(%1)").arg(i), ImgPicx[idx]),
     });
     static const Glyph g[6] = {Glyph::Copy, Glyph::Cut, Glyph::Paste, Glyph::PasteInsert, Glyph::Spaces, Glyph::Duplicate};
     ImgPicy[idx]->SetPicture(iconOf(i));
@@ -316,10 +316,10 @@ Form2::Form2() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
     const QString panel = i <= 10 ? QStringLiteral("Picture5") : QStringLiteral("Picture6");
     const QString tip = QString::fromLatin1(kTips[i]);
     platform::buildControls(this, {
-        {Kind::ImageBox, QStringLiteral("ImgPic(%1)").arg(i), panel, {0, 0, kIcon * 15, kIcon * 15}, {},
-         i == 4 ? QStringLiteral("Play score") : tip, ImgPic[idx], Tracking | (i >= 12 ? platform::Disabled : 0u)},
-        {Kind::CommandButton, QStringLiteral("Cmd2(%1)").arg(i), panel, {kButtonLeft[i], 0, 390, 390}, {}, tip, Cmd2[idx],
-         Hidden},
+        image(QStringLiteral("ImgPic(%1)").arg(i), panel, {0, 0, kIcon * 15, kIcon * 15}, ImgPic[idx])
+            .tip(i == 4 ? QStringLiteral("Play score") : tip).tracking().disabled(i >= 12),
+        button(QStringLiteral("Cmd2(%1)").arg(i), panel, {kButtonLeft[i], 0, 390, 390}, {}, Cmd2[idx])
+            .tip(tip).hidden(),
     });
     platform::ImageBox* icon = ImgPic[idx];
     icon->MouseMove = [this, index](int b, int s, float x, float y) { ImgPic_MouseMove(index, b, s, x, y); };
@@ -337,26 +337,27 @@ Form2::Form2() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
 
   // The spaces box, the duplicate panel and the switches; all but Check3 are greyed until select
   // mode, and chkgraphics and loopcheck lie outside the visible strip.
-  using platform::Disabled;
   platform::buildControls(this, {
-      {Kind::TextBox, "Text1", "Picture6", {2610, 30, 405, 255}, "1", "Insert # of spaces", Text1, Disabled},
-      {Kind::Label, "BoxLabel(0)", "Picture6", {}, "Spaces", {}, BoxLabel[0], Tracking | Disabled},
-      {Kind::TextBox, "Text3", "Picture2", {30, 60, 405, 255}, "60", "Total duplicated notes", Text3, Tracking | Disabled},
-      {Kind::TextBox, "Text4", "Picture2", {660, 60, 405, 255}, "28", "Total # of notes in duplicated cycle", Text4, Disabled},
-      {Kind::TextBox, "Text5", "Picture2", {1320, 60, 405, 255}, "28", "Total # of Playable notes in duplicated cycle", Text5,
-       Disabled},
-      {Kind::Label, "BoxLabel(1)", "Picture2", {}, "Notes", {}, BoxLabel[1], Tracking | Disabled},
-      {Kind::Label, "BoxLabel(2)", "Picture2", {}, "Beats", {}, BoxLabel[2], Tracking | Disabled},
-      {Kind::Label, "BoxLabel(3)", "Picture2", {}, "Repeat", {}, BoxLabel[3], Tracking | Disabled},
-      {Kind::VScrollBar, "VScroll2", "Picture2", {30 + 405, 60, 195, 255}, {}, {}, VScroll2, Disabled},
-      {Kind::VScrollBar, "VScroll4", "Picture2", {660 + 405, 60, 195, 255}, {}, {}, VScroll4, Disabled},
-      {Kind::VScrollBar, "VScroll3", "Picture2", {1320 + 405, 60, 195, 255}, {}, {}, VScroll3, Disabled},
-      {Kind::CheckBox, "Check2", "Picture2", {1980, 60, 1200, 240}, "Melody", "Duplicate Instrument section", Check2, Disabled},
-      {Kind::CheckBox, "Check1", "Picture2", {1980, 315, 1200, 240}, "Percussion", "Duplicate Percussion section", Check1,
-       Disabled},
-      {Kind::CheckBox, "Check3", "ToolbCompose", {4425, 105, 390, 390}, {}, "Edit All Tracks", Check3},
-      {Kind::CheckBox, "chkgraphics", {}, {7600, 120, 225, 225}, {}, "Show playing position", chkgraphics},
-      {Kind::CheckBox, "loopcheck", {}, {7600, 420, 225, 225}, {}, "Loop song", loopcheck},
+      textBox("Text1", "Picture6", {2610, 30, 405, 255}, "1", Text1).tip("Insert # of spaces").disabled(),
+      label("BoxLabel(0)", "Picture6", Unplaced, "Spaces", BoxLabel[0]).tracking().disabled(),
+      textBox("Text3", "Picture2", {30, 60, 405, 255}, "60", Text3).tip("Total duplicated notes").tracking().disabled(),
+      textBox("Text4", "Picture2", {660, 60, 405, 255}, "28", Text4)
+          .tip("Total # of notes in duplicated cycle").disabled(),
+      textBox("Text5", "Picture2", {1320, 60, 405, 255}, "28", Text5)
+          .tip("Total # of Playable notes in duplicated cycle").disabled(),
+      label("BoxLabel(1)", "Picture2", Unplaced, "Notes", BoxLabel[1]).tracking().disabled(),
+      label("BoxLabel(2)", "Picture2", Unplaced, "Beats", BoxLabel[2]).tracking().disabled(),
+      label("BoxLabel(3)", "Picture2", Unplaced, "Repeat", BoxLabel[3]).tracking().disabled(),
+      control(Kind::VScrollBar, "VScroll2", "Picture2", {30 + 405, 60, 195, 255}, VScroll2).disabled(),
+      control(Kind::VScrollBar, "VScroll4", "Picture2", {660 + 405, 60, 195, 255}, VScroll4).disabled(),
+      control(Kind::VScrollBar, "VScroll3", "Picture2", {1320 + 405, 60, 195, 255}, VScroll3).disabled(),
+      checkBox("Check2", "Picture2", {1980, 60, 1200, 240}, "Melody", Check2)
+          .tip("Duplicate Instrument section").disabled(),
+      checkBox("Check1", "Picture2", {1980, 315, 1200, 240}, "Percussion", Check1)
+          .tip("Duplicate Percussion section").disabled(),
+      checkBox("Check3", "ToolbCompose", {4425, 105, 390, 390}, {}, Check3).tip("Edit All Tracks"),
+      checkBox("chkgraphics", {}, {7600, 120, 225, 225}, {}, chkgraphics).tip("Show playing position"),
+      checkBox("loopcheck", {}, {7600, 420, 225, 225}, {}, loopcheck).tip("Loop song"),
   });
   for (platform::TextBox* t : {Text1, Text3, Text4, Text5}) {
     t->setMaxLength(2);

@@ -90,20 +90,20 @@ Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   pal.setColor(QPalette::Window, Qt::white);
   setPalette(pal);
 
-  using platform::Kind;
+  using namespace platform::rows;
   // Places below the tabs are the designer's, measured from the tab control's top, less its tab row.
   const int tabRow = 240;
   platform::buildControls(this, {
-      {Kind::ImageBox, "Image1", {}, {0, 0, DesignWidth, DesignHeight}, {}, "Move", Image1},
-      {Kind::ImageBox, "imgTitleClose", {}, {105, 150, 195, 195}, {}, "Close", imgTitleClose},
-      {Kind::ImageBox, "Image3", {}, {}, {}, {}, Image3, platform::Hidden},
-      {Kind::Tabs, "SSTab1", {}, {405, 240, 6900, 1620}, {}, {}, SSTab1},
-      {Kind::Page, "SSTab1Page0", "SSTab1", {}, "Channels, Instruments"},
-      {Kind::Page, "SSTab1Page1", "SSTab1", {}, "Polyphonics"},
-      {Kind::Page, "SSTab1Page2", "SSTab1", {}, "Setup"},
+      image("Image1", {}, {0, 0, DesignWidth, DesignHeight}, Image1).tip("Move"),
+      image("imgTitleClose", {}, {105, 150, 195, 195}, imgTitleClose).tip("Close"),
+      hiddenImage("Image3", Image3),
+      control(Kind::Tabs, "SSTab1", {}, {405, 240, 6900, 1620}, SSTab1),
+      page("SSTab1Page0", "SSTab1", "Channels, Instruments"),
+      page("SSTab1Page1", "SSTab1", "Polyphonics"),
+      page("SSTab1Page2", "SSTab1", "Setup"),
       // Tab 0: channel buttons, hide boxes and the instrument labels of both groups.
-      {Kind::Group, "Frame(0)", "SSTab1Page0", {165, 255 - tabRow, 3300, 1275}, "Channels: Melody Group", {}, Frame[0]},
-      {Kind::Group, "Frame(1)", "SSTab1Page0", {3570, 255 - tabRow, 3180, 1275}, "Channels: Percussion Group", {}, Frame[1]},
+      group("Frame(0)", "SSTab1Page0", {165, 255 - tabRow, 3300, 1275}, "Channels: Melody Group", Frame[0]),
+      group("Frame(1)", "SSTab1Page0", {3570, 255 - tabRow, 3180, 1275}, "Channels: Percussion Group", Frame[1]),
   });
   Image1->MouseDown = [this](int, int, float, float) { dragWindow(); };
   imgTitleClose->SetPicture(Skin::ToolWindowCloseGlyph());
@@ -125,12 +125,17 @@ Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   small.setBold(true);
   for (size_t i = 0; i < TrackSel.size(); ++i) {
     const QString frame = i < 8 ? QStringLiteral("Frame(0)") : QStringLiteral("Frame(1)");
-    const unsigned unused = i == 9 ? unsigned{platform::Hidden} : 0u;
+    const bool unused = i == 9;
     platform::buildControls(this, {
-        {Kind::OptionButton, QStringLiteral("TrackSel(%1)").arg(i), frame, {buttonX[i], 240, i == 5 ? 345 : 330, 300},
-         captions[i], tips[i], TrackSel[i], unused},
-        {Kind::CheckBox, QStringLiteral("TrackHide(%1)").arg(i), frame, {buttonX[i] + 15, 240 + 315, 330, 300}, {},
-         i != 1 ? "Hide this channel" : "", TrackHide[i], platform::Disabled | unused},
+        option(QStringLiteral("TrackSel(%1)").arg(i), frame, {buttonX[i], 240, i == 5 ? 345 : 330, 300}, captions[i],
+               TrackSel[i])
+            .tip(tips[i])
+            .hidden(unused),
+        checkBox(QStringLiteral("TrackHide(%1)").arg(i), frame, {buttonX[i] + 15, 240 + 315, 330, 300}, {},
+                 TrackHide[i])
+            .tip(i != 1 ? "Hide this channel" : "")
+            .disabled()
+            .hidden(unused),
     });
     TrackSel[i]->setFont(small);
     TrackSel[i]->setCursor(Qt::UpArrowCursor);
@@ -143,15 +148,15 @@ Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
     TrackHide[i]->Click = [this, idx] { TrackHide_Click(idx); };
   }
   platform::buildControls(this, {
-      {Kind::Label, "LblInst1", "Frame(0)", {150, 900, 2370, 300}, {}, {}, LblInst1},
-      {Kind::Label, "LblInst2", "Frame(1)", {165, 900, 2370, 300}, {}, {}, LblInst2},
-      {Kind::CommandButton, "Command2", "Frame(0)", {150 + 2370 + 60, 900, 435, 300}, "Inst", {}, Command2},
-      {Kind::CommandButton, "Command3", "Frame(1)", {165 + 2370 + 60, 900, 435, 300}, "Inst", {}, Command3},
+      label("LblInst1", "Frame(0)", {150, 900, 2370, 300}, {}, LblInst1),
+      label("LblInst2", "Frame(1)", {165, 900, 2370, 300}, {}, LblInst2),
+      button("Command2", "Frame(0)", {150 + 2370 + 60, 900, 435, 300}, "Inst", Command2),
+      button("Command3", "Frame(1)", {165 + 2370 + 60, 900, 435, 300}, "Inst", Command3),
       // Tab 1: chord boxes, strum boxes and the chord type list.
-      {Kind::Panel, "ChordPanel", "SSTab1Page1", {90, 330 - tabRow, 6690, 1170}},
-      {Kind::Label, "ChannelCaption", "ChordPanel", {60, 60, 1400, 300}, "Channel >"},
-      {Kind::Label, "StrummingCaption", "ChordPanel", {60, 360, 1400, 300}, "Strumming >"},
-      {Kind::Label, "ChordCaption", "ChordPanel", {60, 750, 1400, 300}, "Channel Chord >"},
+      panel("ChordPanel", "SSTab1Page1", {90, 330 - tabRow, 6690, 1170}),
+      label("ChannelCaption", "ChordPanel", {60, 60, 1400, 300}, "Channel >"),
+      label("StrummingCaption", "ChordPanel", {60, 360, 1400, 300}, "Strumming >"),
+      label("ChordCaption", "ChordPanel", {60, 750, 1400, 300}, "Channel Chord >"),
   });
   for (platform::Label* l : {LblInst1, LblInst2}) blackGreen(l);
   LblInst1->DblClick = [this] { LblInst1_DblClick(); };
@@ -162,34 +167,34 @@ Form3::Form3() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
     const int left = 1500 + 375 * static_cast<int>(k);
     const QString number = QString::number(k + 1);
     platform::buildControls(this, {
-        {Kind::CheckBox, QStringLiteral("Ch(%1)").arg(k), "ChordPanel", {left, 60, 375, 270}, number, {}, Ch[k]},
-        {Kind::CheckBox, QStringLiteral("Chkstrum(%1)").arg(k), "ChordPanel", {left, 360, 375, 270}, number, {}, Chkstrum[k]},
+        checkBox(QStringLiteral("Ch(%1)").arg(k), "ChordPanel", {left, 60, 375, 270}, number, Ch[k]),
+        checkBox(QStringLiteral("Chkstrum(%1)").arg(k), "ChordPanel", {left, 360, 375, 270}, number, Chkstrum[k]),
     });
     for (platform::CheckBox* b : {Ch[k], Chkstrum[k]}) buttonStyle(b, ChannelColors[k]);
     const auto idx = static_cast<int16_t>(k);
     Ch[k]->Click = [this, idx] { Ch_Click(idx); };
   }
   platform::buildControls(this, {
-      {Kind::ComboBox, "Combo3", "ChordPanel", {1500, 750, 3405, 315}, {}, {}, Combo3},
+      control(Kind::ComboBox, "Combo3", "ChordPanel", {1500, 750, 3405, 315}, Combo3),
       // Tab 2: device, staff height, tempo and channel volume.
-      {Kind::Panel, "SetupPanel", "SSTab1Page2", {75, 285 - tabRow, 6675, 1200}},
-      {Kind::Label, "DeviceCaption", "SetupPanel", {240, 90, 2000, 255}, "Midi Device"},
-      {Kind::ComboBox, "Combo2", "SetupPanel", {240, 360, 2535, 315}, {}, {}, Combo2},
-      {Kind::Label, "StaffCaption", "SetupPanel", {2900, 330, 1000, 255}, "Staff Height"},
-      {Kind::TextBox, "Text3", "SetupPanel", {3120, 600, 420, 300}, {}, {}, Text3},
-      {Kind::VScrollBar, "VScroll1", "SetupPanel", {3540, 600, 195, 300}, {}, {}, VScroll1},
-      {Kind::Label, "TempoCaption", "SetupPanel", {4000, 90, 1900, 255}, "Tempo     < Slow  |  Fast >"},
-      {Kind::Label, "TempoLabel", "SetupPanel", {6050, 90, 500, 255}, "100", "Tempo (playing speed)", TempoLabel},
-      {Kind::Panel, "TempoPanel", "SetupPanel", {4000, 360, 1665, 255}},
-      {Kind::Label, "Label12", "TempoPanel", {15, 105, 1590, 60}, {}, {}, Label12},
-      {Kind::Label, "LblTempoPtr", "TempoPanel", {}, {}, {}, LblTempoPtr},
-      {Kind::Label, "LblTempo", "TempoPanel", {0, 0, 1620, 900}, {}, "Note Volume", LblTempo},
-      {Kind::Label, "Label15", "SetupPanel", {4000, 690, 1500, 255}, "Channel Volume", {}, Label15},
-      {Kind::Label, "Label2", "SetupPanel", {5500, 690, 600, 255}, "127", {}, Label2},
-      {Kind::Panel, "VolumePanel", "SetupPanel", {4000, 930, 645, 270}},
-      {Kind::Label, "Label13", "VolumePanel", {15, 105, 555, 60}, {}, {}, Label13},
-      {Kind::Label, "lblVolumePtr", "VolumePanel", {}, {}, {}, lblVolumePtr},
-      {Kind::Label, "lblVolume", "VolumePanel", {-15, 0, 600, 915}, {}, "Note Volume", lblVolume},
+      panel("SetupPanel", "SSTab1Page2", {75, 285 - tabRow, 6675, 1200}),
+      label("DeviceCaption", "SetupPanel", {240, 90, 2000, 255}, "Midi Device"),
+      control(Kind::ComboBox, "Combo2", "SetupPanel", {240, 360, 2535, 315}, Combo2),
+      label("StaffCaption", "SetupPanel", {2900, 330, 1000, 255}, "Staff Height"),
+      textBox("Text3", "SetupPanel", {3120, 600, 420, 300}, {}, Text3),
+      control(Kind::VScrollBar, "VScroll1", "SetupPanel", {3540, 600, 195, 300}, VScroll1),
+      label("TempoCaption", "SetupPanel", {4000, 90, 1900, 255}, "Tempo     < Slow  |  Fast >"),
+      label("TempoLabel", "SetupPanel", {6050, 90, 500, 255}, "100", TempoLabel).tip("Tempo (playing speed)"),
+      panel("TempoPanel", "SetupPanel", {4000, 360, 1665, 255}),
+      label("Label12", "TempoPanel", {15, 105, 1590, 60}, {}, Label12),
+      label("LblTempoPtr", "TempoPanel", Unplaced, {}, LblTempoPtr),
+      label("LblTempo", "TempoPanel", {0, 0, 1620, 900}, {}, LblTempo).tip("Note Volume"),
+      label("Label15", "SetupPanel", {4000, 690, 1500, 255}, "Channel Volume", Label15),
+      label("Label2", "SetupPanel", {5500, 690, 600, 255}, "127", Label2),
+      panel("VolumePanel", "SetupPanel", {4000, 930, 645, 270}),
+      label("Label13", "VolumePanel", {15, 105, 555, 60}, {}, Label13),
+      label("lblVolumePtr", "VolumePanel", Unplaced, {}, lblVolumePtr),
+      label("lblVolume", "VolumePanel", {-15, 0, 600, 915}, {}, lblVolume).tip("Note Volume"),
   });
   blackGreen(Combo3);
   Combo3->Click = [this] { Combo3_Click(); };

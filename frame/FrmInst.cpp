@@ -57,15 +57,15 @@ FrmInst::FrmInst() : platform::Form(nullptr, Qt::Dialog | Qt::MSWindowsFixedSize
   setWindowTitle(QStringLiteral("Instruments"));
   setObjectName(QStringLiteral("FrmInst"));
   setFixedSize(platform::twipsToPixels(8790), platform::twipsToPixels(4080));
-  using platform::Kind;
+  using namespace platform::rows;
   platform::buildControls(this, {
-      {Kind::ListBox, "LstInstruments", {}, {45, 45, 4125, 3450}, {}, {}, LstInstruments},
-      {Kind::ListBox, "LstInstruments2", {}, {4275, 45, 4410, 3450}, {}, {}, LstInstruments2},
-      {Kind::Label, "Label1(0)", {}, {90, 3525, 3000, 255}, "Melody Instruments", {}, Label1[0]},
-      {Kind::Label, "Label1(1)", {}, {4350, 3525, 3000, 255}, "Percussion Instruments", {}, Label1[1]},
+      control(Kind::ListBox, "LstInstruments", {}, {45, 45, 4125, 3450}, LstInstruments),
+      control(Kind::ListBox, "LstInstruments2", {}, {4275, 45, 4410, 3450}, LstInstruments2),
+      label("Label1(0)", {}, {90, 3525, 3000, 255}, "Melody Instruments", Label1[0]),
+      label("Label1(1)", {}, {4350, 3525, 3000, 255}, "Percussion Instruments", Label1[1]),
       // 30 twips short of the designer's 375, which would reach the window's lower edge.
-      {Kind::CommandButton, "CmdCancel", {}, {6180, 3705, 1035, 345}, "&Cancel", {}, CmdCancel},
-      {Kind::CommandButton, "CmdOk", {}, {7260, 3705, 1035, 345}, "&Ok", {}, CmdOk},
+      button("CmdCancel", {}, {6180, 3705, 1035, 345}, "&Cancel", CmdCancel),
+      button("CmdOk", {}, {7260, 3705, 1035, 345}, "&Ok", CmdOk),
   });
   setupList(LstInstruments);
   setupList(LstInstruments2);

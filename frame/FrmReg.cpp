@@ -41,12 +41,12 @@ FrmReg::FrmReg()
   setWindowTitle(QStringLiteral("Program Support Options"));
   setFixedSize(pixels(kWidth, kHeight));
 
-  using platform::Kind;
+  using namespace platform::rows;
   platform::ImageBox *background = nullptr, *icon = nullptr, *title = nullptr;
   platform::buildControls(this, {
-      {Kind::ImageBox, "Image1", {}, {0, 0, kWidth, kHeight}, {}, {}, background, platform::Stretched},
-      {Kind::ImageBox, "Image2", {}, {180, 150, 480, 480}, {}, {}, icon, platform::Stretched},
-      {Kind::ImageBox, "Image3", {}, {960, 120, 4500, 960}, {}, {}, title, platform::Stretched},
+      image("Image1", {}, {0, 0, kWidth, kHeight}, background).stretched(),
+      image("Image2", {}, {180, 150, 480, 480}, icon).stretched(),
+      image("Image3", {}, {960, 120, 4500, 960}, title).stretched(),
   });
   background->SetPicture(Skin::SupportBackground(size()));
   icon->SetPicture(Skin::OpenerIcon(icon->size()));
@@ -63,23 +63,26 @@ FrmReg::FrmReg()
     platform::ImageBox* mark = nullptr;
     platform::Label* l = nullptr;
     platform::buildControls(this, {
-        {Kind::ImageBox, QStringLiteral("Mark(%1)").arg(k), {}, {x, y + 45, 180, 180}, {}, {}, mark, platform::Stretched},
-        {Kind::Label, QStringLiteral("Feature(%1)").arg(k), {}, {x + 300, y, 0, 0}, features[k], {}, l},
+        image(QStringLiteral("Mark(%1)").arg(k), {}, {x, y + 45, 180, 180}, mark).stretched(),
+        label(QStringLiteral("Feature(%1)").arg(k), {}, {x + 300, y}, features[k], l).font(feature).fit(),
     });
     mark->SetPicture(Skin::SupportMark(QSize(12, 12)));
-    styleCaption(l, featureStyle, feature);
-    l->adjustSize();
+    l->setStyleSheet(featureStyle);
   }
 
+  QFont small(QStringLiteral("Small Fonts"));
+  small.setPointSizeF(6.75);
   platform::buildControls(this, {
-      {Kind::ImageBox, "picup", {}, {0, 0, kButtonW, kButtonH}, {}, {}, picup, platform::Stretched | platform::Hidden},
-      {Kind::ImageBox, "picdown", {}, {0, 0, kButtonW, kButtonH}, {}, {}, picdown, platform::Stretched | platform::Hidden},
-      {Kind::ImageBox, "RedButton(3)", {}, {kButtonLeft, kButtonTop, kButtonW, kButtonH}, {}, {}, RedButton[3], platform::Stretched},
-      {Kind::Label, "Label28", {}, {kButtonLeft, kButtonTop, kButtonW, kButtonH}, "Support and Information",
-       QStringLiteral("Send mail to ") + SupportMail(), Label28},
-      {Kind::ImageBox, "RedButton(4)", {}, {kButtonLeft + kButtonW + 150, kButtonTop, kButtonW, kButtonH}, {}, {}, RedButton[4], platform::Stretched},
-      {Kind::Label, "Label19", {}, {kButtonLeft + kButtonW + 150, kButtonTop, kButtonW, kButtonH}, "brenix homepage", WebAddress(), Label19},
-      {Kind::Label, "Label3", {}, {kWidth - 1050, kHeight - 270, 0, 0}, "Rev: 121703", {}, Label3},
+      image("picup", {}, {0, 0, kButtonW, kButtonH}, picup).stretched().hidden(),
+      image("picdown", {}, {0, 0, kButtonW, kButtonH}, picdown).stretched().hidden(),
+      image("RedButton(3)", {}, {kButtonLeft, kButtonTop, kButtonW, kButtonH}, RedButton[3]).stretched(),
+      label("Label28", {}, {kButtonLeft, kButtonTop, kButtonW, kButtonH}, "Support and Information", Label28)
+          .tip(QStringLiteral("Send mail to ") + SupportMail()),
+      image("RedButton(4)", {}, {kButtonLeft + kButtonW + 150, kButtonTop, kButtonW, kButtonH}, RedButton[4])
+          .stretched(),
+      label("Label19", {}, {kButtonLeft + kButtonW + 150, kButtonTop, kButtonW, kButtonH}, "brenix homepage", Label19)
+          .tip(WebAddress()),
+      label("Label3", {}, {kWidth - 1050, kHeight - 270}, "Rev: 121703", Label3).font(small).fit(),
   });
   const QImage up = Skin::SupportButton(pixels(kButtonW, kButtonH), false);
   picup->SetPicture(up);
@@ -102,10 +105,7 @@ FrmReg::FrmReg()
   Label19->MouseUp = [this](int b, int s, float x, float y) { Label19_MouseUp(b, s, x, y); };
   Label19->Click = [this] { Label19_Click(); };
 
-  QFont small(QStringLiteral("Small Fonts"));
-  small.setPointSizeF(6.75);
-  styleCaption(Label3, QStringLiteral("color: rgb(0, 0, 128); background: transparent;"), small);
-  Label3->adjustSize();
+  Label3->setStyleSheet(QStringLiteral("color: rgb(0, 0, 128); background: transparent;"));
 }
 
 void FrmReg::Form_Load() {

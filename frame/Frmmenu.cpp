@@ -37,8 +37,9 @@ Frmmenu::Frmmenu() : platform::Form(nullptr, Qt::Tool) {
                                                &Frmmenu::Command3_Click, &Frmmenu::Command4_Click,
                                                &Frmmenu::Command5_Click};
   for (size_t i = 0; i < Command.size(); ++i) {
-    platform::buildControls(this, {{platform::Kind::CommandButton, QStringLiteral("Command%1").arg(i + 1), {}, {},
-                                    captions[i], {}, Command[i]}});
+    using namespace platform::rows;
+    platform::buildControls(this,
+                            {button(QStringLiteral("Command%1").arg(i + 1), {}, Unplaced, captions[i], Command[i])});
     const auto click = clicks[i];
     Command[i]->Click = [this, click] { (this->*click)(); };
   }

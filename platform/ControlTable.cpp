@@ -84,7 +84,8 @@ void buildControls(QWidget* window, std::initializer_list<Control> rows) {
   for (const Control& row : rows) {
     QWidget* w = make(row.kind, parentOf(window, row.parent), row.caption);
     w->setObjectName(row.name);
-    if (!row.tip.isEmpty()) w->setToolTip(row.tip);
+    if (!row.tooltip.isEmpty()) w->setToolTip(row.tooltip);
+    if (row.textFont) w->setFont(*row.textFont);
     if (!row.place.isEmpty()) w->setGeometry(row.place.pixels());
     if (row.flags & Hidden) w->hide();
     if (row.flags & Disabled) w->setEnabled(false);
@@ -92,13 +93,18 @@ void buildControls(QWidget* window, std::initializer_list<Control> rows) {
     if (row.flags & Stretched) {
       if (auto* image = qobject_cast<ImageBox*>(w)) image->setScaledContents(true);
     }
+    if (row.flags & FitText) {
+      if (row.place.width || row.place.height)
+        qFatal("control table: \"%s\" has a size and fits its text", qPrintable(row.name));
+      w->adjustSize();
+    }
     if (!row.into.fill(w)) qFatal("control table: \"%s\" is not of its slot's class", qPrintable(row.name));
   }
 }
 
 ImageBox* NewImageBox(QWidget* parent, const QString& name, const QImage& picture) {
   ImageBox* b = nullptr;
-  buildControls(parent, {{Kind::ImageBox, name, {}, {}, {}, {}, b, Stretched}});
+  buildControls(parent, {rows::image(name, {}, Unplaced, b).stretched()});
   b->SetPicture(picture);
   b->resize(picture.size());
   return b;

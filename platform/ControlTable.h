@@ -1,14 +1,19 @@
 #pragma once
 // One way to declare a window's controls: a table with one row per control (kind, object name,
-// parent, place and size in twips, caption, tooltip), built in order by one builder. A window's
-// constructor is its table plus what is special about it; handlers are attached in code after
-// the build, so the design values the table sets run none.
+// parent, place and size in twips, caption, tooltip, the member it fills), built in order by one
+// builder. Rows are written with the shapes of platform::rows and the modifiers of Control, so
+// a row reads without counting fields. A window's constructor is its table plus what is special
+// about it; handlers are attached in code after the build, so the design values the table sets
+// run none.
+#include <QFont>
 #include <QRect>
-#include <algorithm>
 #include <QString>
+#include <algorithm>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
+#include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -75,7 +80,11 @@ enum ControlFlag : unsigned {
   Disabled = 2,   // built disabled
   Tracking = 4,   // gets mouse moves without a button held
   Stretched = 8,  // an image box that stretches its picture over its place
+  FitText = 16,   // sized to its text, in its font, once built; the place gives its left and top
 };
+
+// No place: code places and sizes the control, or it is never seen.
+inline constexpr Twips Unplaced{};
 
 struct Control {
   Kind kind;
@@ -83,10 +92,73 @@ struct Control {
   QString parent;  // a control built before, or a named widget in the window; empty: the window
   Twips place;     // an empty place leaves the size and place to code
   QString caption = {};
-  QString tip = {};
+  QString tooltip = {};
   Into into = {};
   unsigned flags = 0;
+  std::optional<QFont> textFont = {};  // set before the control is fitted to its text
+
+  // What a row adds to its shape, by name.
+  Control& tip(const QString& text) { tooltip = text; return *this; }
+  Control& hidden(bool on = true) { if (on) flags |= Hidden; return *this; }
+  Control& disabled(bool on = true) { if (on) flags |= Disabled; return *this; }
+  Control& tracking(bool on = true) { if (on) flags |= Tracking; return *this; }
+  Control& stretched(bool on = true) { if (on) flags |= Stretched; return *this; }
+  Control& fit() { flags |= FitText; return *this; }
+  Control& font(const QFont& f) { textFont = f; return *this; }
 };
+
+// The common shapes, for a table that says `using namespace platform::rows;`. `place` is in twips;
+// `{left, top}` with fit() sizes the control to its text.
+namespace rows {
+using platform::Kind;
+using platform::Unplaced;
+
+inline Control control(Kind kind, const QString& name, const QString& parent, Twips place, Into into = {}) {
+  return {kind, name, parent, place, {}, {}, std::move(into)};
+}
+inline Control label(const QString& name, const QString& parent, Twips place, const QString& caption = {},
+                     Into into = {}) {
+  return {Kind::Label, name, parent, place, caption, {}, std::move(into)};
+}
+inline Control textBox(const QString& name, const QString& parent, Twips place, const QString& text, Into into) {
+  return {Kind::TextBox, name, parent, place, text, {}, std::move(into)};
+}
+inline Control button(const QString& name, const QString& parent, Twips place, const QString& caption, Into into) {
+  return {Kind::CommandButton, name, parent, place, caption, {}, std::move(into)};
+}
+inline Control checkBox(const QString& name, const QString& parent, Twips place, const QString& caption, Into into) {
+  return {Kind::CheckBox, name, parent, place, caption, {}, std::move(into)};
+}
+inline Control option(const QString& name, const QString& parent, Twips place, const QString& caption, Into into) {
+  return {Kind::OptionButton, name, parent, place, caption, {}, std::move(into)};
+}
+inline Control image(const QString& name, const QString& parent, Twips place, Into into) {
+  return {Kind::ImageBox, name, parent, place, {}, {}, std::move(into)};
+}
+// A picture store: an image box of the window that only holds a picture for code to copy.
+inline Control hiddenImage(const QString& name, Into into) {
+  return image(name, {}, Unplaced, std::move(into)).hidden();
+}
+inline Control picture(const QString& name, const QString& parent, Twips place, Into into) {
+  return {Kind::PictureBox, name, parent, place, {}, {}, std::move(into)};
+}
+inline Control panel(const QString& name, const QString& parent, Twips place, Into into = {}) {
+  return {Kind::Panel, name, parent, place, {}, {}, std::move(into)};
+}
+// A titled frame that takes the mouse.
+inline Control frame(const QString& name, const QString& parent, Twips place, const QString& title, Into into) {
+  return {Kind::Frame, name, parent, place, title, {}, std::move(into)};
+}
+// A titled frame that leaves presses to the window under it.
+inline Control group(const QString& name, const QString& parent, Twips place, const QString& title, Into into = {}) {
+  return {Kind::Group, name, parent, place, title, {}, std::move(into)};
+}
+// A page of the tab control `tabs`, with its tab's text.
+inline Control page(const QString& name, const QString& tabs, const QString& caption, Into into = {}) {
+  return {Kind::Page, name, tabs, Unplaced, caption, {}, std::move(into)};
+}
+
+}  // namespace rows
 
 // Builds the rows in order inside `window`.
 void buildControls(QWidget* window, std::initializer_list<Control> rows);

@@ -116,35 +116,41 @@ Record::Record() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   setFont(f);
   setCursor(Qt::SizeAllCursor);
 
-  using platform::Kind;
+  using namespace platform::rows;
   const char* const Tab0 = "SSTab1Page0";
   const char* const Tab1 = "SSTab1Page1";
   platform::buildControls(this, {
-      {Kind::ImageBox, "Image1", {}, {0, 0, DesignWidth, DesignHeight}, {}, "Move", Image1, platform::Stretched},
-      {Kind::ImageBox, "Image2", {}, {90, 60, 240, 240}, {}, {}, Image2},
-      {Kind::ImageBox, "imgTitleClose", {}, {DesignWidth - 300, 90, 195, 195}, {}, "Close", imgTitleClose},
-      {Kind::Tabs, "SSTab1", {}, {90, 330, DesignWidth - 180, DesignHeight - 390}, {}, {}, SSTab1},
-      {Kind::Page, Tab0, "SSTab1", {}, "Record/Play"},
-      {Kind::Page, Tab1, "SSTab1", {}, "Preferences"},
+      image("Image1", {}, {0, 0, DesignWidth, DesignHeight}, Image1).tip("Move").stretched(),
+      image("Image2", {}, {90, 60, 240, 240}, Image2),
+      image("imgTitleClose", {}, {DesignWidth - 300, 90, 195, 195}, imgTitleClose).tip("Close"),
+      control(Kind::Tabs, "SSTab1", {}, {90, 330, DesignWidth - 180, DesignHeight - 390}, SSTab1),
+      page(Tab0, "SSTab1", "Record/Play"),
+      page(Tab1, "SSTab1", "Preferences"),
 
       // "Record/Play"
-      {Kind::Frame, "Frame4", Tab0, {60, 60, 2100, 1320}, "Recording Source:", {}, Frame4},
-      {Kind::OptionButton, "Optsourcesng", "Frame4", {120, 270, 1860, 300}, "Notes (SNG)", "Record from SNG file or notes", Optsourcesng},
-      {Kind::OptionButton, "Optsourcemid", "Frame4", {120, 600, 1860, 300}, "Files (MID)", "Record from MID file", Optsourcemid},
-      {Kind::OptionButton, "Optsourcekeyboard", "Frame4", {120, 930, 1860, 300}, "Keyboard", "Record from MID file", Optsourcekeyboard, platform::Disabled},
-      {Kind::Frame, "Frame2", Tab0, {2250, 60, 2100, 1320}, "Recording Controls", {}, Frame2},
-      {Kind::CommandButton, "CmdrecordSNG", "Frame2", {120, 270, 1860, 450}, "Start Recording", "Start Recording WAV File", CmdrecordSNG},
-      {Kind::CommandButton, "CmdStopRecording", "Frame2", {120, 270, 1860, 450}, "Stop Recording", "Stop Recording", CmdStopRecording, platform::Hidden},
-      {Kind::CommandButton, "Command20", "Frame2", {120, 780, 1860, 450}, "Encode File", "Start Encoding from WAV file", Command20},
-      {Kind::PictureBox, "Picture7", Tab0, {4440, 60, 2250, 1320}, {}, {}, Picture7, platform::Tracking},
-      {Kind::PictureBox, "Picture1", "Picture7", {60, 60, 2130, 510}, {}, {}, Picture1, platform::Tracking},
+      frame("Frame4", Tab0, {60, 60, 2100, 1320}, "Recording Source:", Frame4),
+      option("Optsourcesng", "Frame4", {120, 270, 1860, 300}, "Notes (SNG)", Optsourcesng)
+          .tip("Record from SNG file or notes"),
+      option("Optsourcemid", "Frame4", {120, 600, 1860, 300}, "Files (MID)", Optsourcemid).tip("Record from MID file"),
+      option("Optsourcekeyboard", "Frame4", {120, 930, 1860, 300}, "Keyboard", Optsourcekeyboard)
+          .tip("Record from MID file").disabled(),
+      frame("Frame2", Tab0, {2250, 60, 2100, 1320}, "Recording Controls", Frame2),
+      button("CmdrecordSNG", "Frame2", {120, 270, 1860, 450}, "Start Recording", CmdrecordSNG)
+          .tip("Start Recording WAV File"),
+      button("CmdStopRecording", "Frame2", {120, 270, 1860, 450}, "Stop Recording", CmdStopRecording)
+          .tip("Stop Recording").hidden(),
+      button("Command20", "Frame2", {120, 780, 1860, 450}, "Encode File", Command20)
+          .tip("Start Encoding from WAV file"),
+      picture("Picture7", Tab0, {4440, 60, 2250, 1320}, Picture7).tracking(),
+      picture("Picture1", "Picture7", {60, 60, 2130, 510}, Picture1).tracking(),
   });
   static const char* const tips[5] = {"Open File", "Play", "Pause", "Stop", "Save File As"};
   for (int i = 0; i < 5; ++i) {
     const auto k = static_cast<size_t>(i);
     platform::buildControls(this, {
-        {Kind::CommandButton, QStringLiteral("Cmd2(%1)").arg(i), "Picture1", {30 + i * 420, 60, 390, 390}, {}, tips[i], Cmd2[k], platform::Hidden},
-        {Kind::ImageBox, QStringLiteral("ImgR(%1)").arg(i), "Picture1", {0, 0, 240, 240}, {}, {}, ImgR[k], platform::Tracking},
+        button(QStringLiteral("Cmd2(%1)").arg(i), "Picture1", {30 + i * 420, 60, 390, 390}, {}, Cmd2[k])
+            .tip(tips[i]).hidden(),
+        image(QStringLiteral("ImgR(%1)").arg(i), "Picture1", {0, 0, 240, 240}, ImgR[k]).tracking(),
     });
     Cmd2[k]->setIcon(QIcon(QPixmap::fromImage(transportPicture(i, 20, true))));
     Cmd2[k]->setIconSize(QSize(20, 20));
@@ -152,41 +158,43 @@ Record::Record() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   }
   for (auto* b : Cmd2) b->raise();  // a shown button covers its icon
   platform::buildControls(this, {
-      {Kind::PictureBox, "Picture5", "Picture7", {60, 600, 2130, 690}, {}, {}, Picture5},
-      {Kind::Label, "lblTime", "Picture5", {60, 0, 2010, 225}, ":", "Time", lblTime},
-      {Kind::Label, "lblmode", "Picture5", {60, 225, 900, 225}, {}, {}, lblmode},
-      {Kind::Label, "lblbitrate", "Picture5", {60, 450, 450, 225}, {}, {}, lblbitrate},
-      {Kind::Label, "kbpsLabel", "Picture5", {540, 450, 450, 225}, "kbps"},
-      {Kind::Label, "lblKhz", "Picture5", {1140, 450, 360, 225}, {}, {}, lblKhz},
-      {Kind::Label, "kHzLabel", "Picture5", {1530, 450, 450, 225}, "kHz"},
-      {Kind::Frame, "Frame3", Tab0, {60, 1410, 6630, 1350}, {}, {}, Frame3, platform::Tracking},
-      {Kind::TextBox, "Text6", "Frame3", {90, 60, 6450, 300}, {}, {}, Text6},
-      {Kind::PictureBox, "P2", "Frame3", {90, 390, 6450, 270}, {}, "Progress Bar", P2, platform::Tracking},
-      {Kind::Label, "L2", "P2", {0, 0, 15, 270}, {}, {}, L2},
-      {Kind::Label, "Status", "P2", {0, 0, 6450, 270}, {}, "Progress Indicator", Status},
-      {Kind::Label, "Label8", "P2", {60, 0, 1500, 270}, {}, {}, Label8},
-      {Kind::Label, "Erbox", "Frame3", {90, 690, 6450, 630}, {}, {}, Erbox},
+      picture("Picture5", "Picture7", {60, 600, 2130, 690}, Picture5),
+      label("lblTime", "Picture5", {60, 0, 2010, 225}, ":", lblTime).tip("Time"),
+      label("lblmode", "Picture5", {60, 225, 900, 225}, {}, lblmode),
+      label("lblbitrate", "Picture5", {60, 450, 450, 225}, {}, lblbitrate),
+      label("kbpsLabel", "Picture5", {540, 450, 450, 225}, "kbps"),
+      label("lblKhz", "Picture5", {1140, 450, 360, 225}, {}, lblKhz),
+      label("kHzLabel", "Picture5", {1530, 450, 450, 225}, "kHz"),
+      control(Kind::Frame, "Frame3", Tab0, {60, 1410, 6630, 1350}, Frame3).tracking(),
+      textBox("Text6", "Frame3", {90, 60, 6450, 300}, {}, Text6),
+      picture("P2", "Frame3", {90, 390, 6450, 270}, P2).tip("Progress Bar").tracking(),
+      label("L2", "P2", {0, 0, 15, 270}, {}, L2),
+      label("Status", "P2", {0, 0, 6450, 270}, {}, Status).tip("Progress Indicator"),
+      label("Label8", "P2", {60, 0, 1500, 270}, {}, Label8),
+      label("Erbox", "Frame3", {90, 690, 6450, 630}, {}, Erbox),
 
       // "Preferences"
-      {Kind::CheckBox, "Check2", Tab1, {120, 120, 2250, 300}, "Auto-Encode to MP3", "Encode to MP3 automatically", Check2},
-      {Kind::CheckBox, "Check3", Tab1, {120, 480, 2250, 300}, "Delete WAV file", "Delete WAV file on completion of encoding", Check3},
-      {Kind::CheckBox, "Check4", Tab1, {120, 840, 2250, 300}, "Show Note position", "Show playing position", Check4},
-      {Kind::Label, "FormatLabel", Tab1, {2550, 90, 3000, 210}, "WAV Recording Format"},
-      {Kind::ComboBox, "cbxFormat", Tab1, {2550, 300, 3960, 330}, {}, "Select WAV recording format", cbxFormat},
-      {Kind::Label, "BitrateLabel", Tab1, {2550, 690, 3000, 210}, "MP3 Bitrate"},
-      {Kind::ComboBox, "Combo4", Tab1, {2550, 900, 1425, 330}, {}, "MP3 Bitrate selector", Combo4},
-      {Kind::Label, "QualityLabel", Tab1, {4125, 690, 3000, 210}, "MP3 Quality"},
-      {Kind::ComboBox, "Combo3", Tab1, {4125, 900, 1425, 330}, {}, "MP3 Quality Selector", Combo3},
-      {Kind::Group, "MixerFrame", Tab1, {120, 1440, 3150, 900}, "Adjust System  Recording Settings"},
-      {Kind::CommandButton, "Command1", "MixerFrame", {150, 330, 1800, 420}, "Volume Control", "Show system sound mixer", Command1},
-      {Kind::Group, "LogFrame", Tab1, {3390, 1440, 3150, 900}, "View Recording Log"},
-      {Kind::CommandButton, "CmdLog", "LogFrame", {150, 330, 1800, 420}, "Show Log", "Show Recording Log", CmdLog},
+      checkBox("Check2", Tab1, {120, 120, 2250, 300}, "Auto-Encode to MP3", Check2).tip("Encode to MP3 automatically"),
+      checkBox("Check3", Tab1, {120, 480, 2250, 300}, "Delete WAV file", Check3)
+          .tip("Delete WAV file on completion of encoding"),
+      checkBox("Check4", Tab1, {120, 840, 2250, 300}, "Show Note position", Check4).tip("Show playing position"),
+      label("FormatLabel", Tab1, {2550, 90, 3000, 210}, "WAV Recording Format"),
+      control(Kind::ComboBox, "cbxFormat", Tab1, {2550, 300, 3960, 330}, cbxFormat).tip("Select WAV recording format"),
+      label("BitrateLabel", Tab1, {2550, 690, 3000, 210}, "MP3 Bitrate"),
+      control(Kind::ComboBox, "Combo4", Tab1, {2550, 900, 1425, 330}, Combo4).tip("MP3 Bitrate selector"),
+      label("QualityLabel", Tab1, {4125, 690, 3000, 210}, "MP3 Quality"),
+      control(Kind::ComboBox, "Combo3", Tab1, {4125, 900, 1425, 330}, Combo3).tip("MP3 Quality Selector"),
+      group("MixerFrame", Tab1, {120, 1440, 3150, 900}, "Adjust System  Recording Settings"),
+      button("Command1", "MixerFrame", {150, 330, 1800, 420}, "Volume Control", Command1)
+          .tip("Show system sound mixer"),
+      group("LogFrame", Tab1, {3390, 1440, 3150, 900}, "View Recording Log"),
+      button("CmdLog", "LogFrame", {150, 330, 1800, 420}, "Show Log", CmdLog).tip("Show Recording Log"),
 
       // hidden helpers
-      {Kind::TextArea, "Text2", {}, {}, {}, {}, Text2, platform::Hidden},
-      {Kind::PictureBox, "picMP3", {}, {}, {}, {}, picMP3, platform::Hidden},
-      {Kind::TextBox, "OutPutPath", {}, {}, "TEMP.MP3", {}, OutPutPath, platform::Hidden},
-      {Kind::TextBox, "InputPath", {}, {120, DesignHeight + 150, 3000, 300}, "TEMP.WAV", {}, InputPath},
+      control(Kind::TextArea, "Text2", {}, Unplaced, Text2).hidden(),
+      picture("picMP3", {}, Unplaced, picMP3).hidden(),
+      textBox("OutPutPath", {}, Unplaced, "TEMP.MP3", OutPutPath).hidden(),
+      textBox("InputPath", {}, {120, DesignHeight + 150, 3000, 300}, "TEMP.WAV", InputPath),
   });
   Image1->SetPicture(background(size()));
   Image2->SetPicture(Skin::OpenerIcon(QSize(16, 16)));

@@ -10,7 +10,8 @@ frmLog::frmLog() : platform::Form(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDi
   setObjectName(QStringLiteral("frmLog"));
   setWindowTitle(QStringLiteral("Recording Log"));
   setFixedSize(platform::twipsToPixels(DesignWidth), platform::twipsToPixels(DesignHeight));
-  platform::buildControls(this, {{platform::Kind::TextArea, "Text1", {}, {0, 0, DesignWidth, DesignHeight}, {}, {}, Text1}});
+  using namespace platform::rows;
+  platform::buildControls(this, {control(Kind::TextArea, "Text1", {}, {0, 0, DesignWidth, DesignHeight}, Text1)});
   QFont f(QStringLiteral("Tahoma"));
   f.setPointSize(9);
   Text1->setFont(f);

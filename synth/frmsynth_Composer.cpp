@@ -60,24 +60,24 @@ const char* kToggleStyle =
 void frmsynth::createComposer() {
   QWidget* page = composePage();
   const QString tab = page->objectName();
-  using platform::Kind;
+  using namespace platform::rows;
   if (!Frame10)  // the sound panel makes the frame with its two sliders
-    platform::buildControls(this, {{Kind::Group, "Frame10", tab, {}, "File Saving Options", {}, Frame10}});
+    platform::buildControls(this, {group("Frame10", tab, Unplaced, "File Saving Options", Frame10)});
   platform::buildControls(this, {
-      {Kind::Panel, "Frame11", tab, {}, {}, {}, Frame11, platform::Hidden},  // holds the spare buttons
-      {Kind::CommandButton, "CmdRec", tab, {60, 60, 600, 600}, {}, "Start / Stop Composing", CmdRec},
-      {Kind::CommandButton, "CmdRecord(0)", "Frame10", {2370, 330, 900, 600}, "Save", "Save as SNG file", CmdRecord[0]},
-      {Kind::CommandButton, "Comp1", "Frame11", {}, "Comp1", {}, Comp1},
-      {Kind::CommandButton, "Comp2", "Frame11", {}, "Comp1", {}, Comp2},
-      {Kind::CommandButton, "Command4", "Frame11", {}, "Command4", {}, Command4},
-      {Kind::CommandButton, "Command10", "Frame11", {}, "Command10", {}, Command10},
-      {Kind::CommandButton, "Command11", "Frame11", {}, "Command11", {}, Command11},
+      panel("Frame11", tab, Unplaced, Frame11).hidden(),  // holds the spare buttons
+      button("CmdRec", tab, {60, 60, 600, 600}, {}, CmdRec).tip("Start / Stop Composing"),
+      button("CmdRecord(0)", "Frame10", {2370, 330, 900, 600}, "Save", CmdRecord[0]).tip("Save as SNG file"),
+      button("Comp1", "Frame11", Unplaced, "Comp1", Comp1),
+      button("Comp2", "Frame11", Unplaced, "Comp1", Comp2),
+      button("Command4", "Frame11", Unplaced, "Command4", Command4),
+      button("Command10", "Frame11", Unplaced, "Command10", Command10),
+      button("Command11", "Frame11", Unplaced, "Command11", Command11),
       // Check boxes drawn as buttons that stay pressed: four in a row that ends clear of the
       // "Pauses" slider and its marks.
-      {Kind::CheckBox, "Check7", tab, {60, 780, 720, 360}, "PLay", "Play", Check7},
-      {Kind::CheckBox, "Check6", tab, {840, 780, 720, 360}, "Pause", "Pause / Play", Check6},
-      {Kind::CheckBox, "Check4", tab, {1620, 780, 720, 360}, "Stop", "Stop Playing", Check4},
-      {Kind::CheckBox, "Check5", tab, {2400, 780, 720, 360}, "Loop", "Loop Play", Check5},
+      checkBox("Check7", tab, {60, 780, 720, 360}, "PLay", Check7).tip("Play"),
+      checkBox("Check6", tab, {840, 780, 720, 360}, "Pause", Check6).tip("Pause / Play"),
+      checkBox("Check4", tab, {1620, 780, 720, 360}, "Stop", Check4).tip("Stop Playing"),
+      checkBox("Check5", tab, {2400, 780, 720, 360}, "Loop", Check5).tip("Loop Play"),
   });
   for (platform::CheckBox* c : {Check7, Check6, Check4, Check5}) c->setStyleSheet(QString::fromLatin1(kToggleStyle));
   CmdRec->setIcon(QIcon(QPixmap::fromImage(recordImage(24))));

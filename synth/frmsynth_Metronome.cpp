@@ -24,19 +24,19 @@ const char* const kPushStyle =
 void frmsynth::createMetronome() {
   cMetronome1 = std::make_unique<cMetronome>();
   cMetronome1->onBeat = [this](int32_t& beat) { cMetronome1_onBeat(beat); };
-  using platform::Kind;
+  using namespace platform::rows;
   platform::buildControls(this, {
-      {Kind::CheckBox, "chkRunning", "Frame7", {90, 540, 1260, 300}, "Metronome", "Metronome On/Off", chkRunning},
-      {Kind::CheckBox, "Check9", "Frame7", {1410, 540, 720, 300}, "Tone", {}, Check9},
-      {Kind::Panel, "OptbeatFrame", "Frame7", {90, 900, 3000, 330}},  // the option buttons' own group
+      checkBox("chkRunning", "Frame7", {90, 540, 1260, 300}, "Metronome", chkRunning).tip("Metronome On/Off"),
+      checkBox("Check9", "Frame7", {1410, 540, 720, 300}, "Tone", Check9),
+      panel("OptbeatFrame", "Frame7", {90, 900, 3000, 330}),  // the option buttons' own group
   });
   chkRunning->Click = [this] { chkRunning_Click(); };
   static const char* const caps[5] = {"30", "60", "120", "180", "240"};
   for (int i = 0; i < 5; ++i) {
     const QString caption = QString::fromLatin1(caps[i]);
-    platform::buildControls(this, {{Kind::OptionButton, QStringLiteral("Optbeat(%1)").arg(i), "OptbeatFrame",
-                                    {i * 570, 0, 540, 300}, caption, i < 4 ? QStringLiteral("%1 beats per minute").arg(caption) : QString(),
-                                    Optbeat[static_cast<size_t>(i)]}});
+    platform::buildControls(this, {option(QStringLiteral("Optbeat(%1)").arg(i), "OptbeatFrame", {i * 570, 0, 540, 300},
+                                          caption, Optbeat[static_cast<size_t>(i)])
+        .tip(i < 4 ? QStringLiteral("%1 beats per minute").arg(caption) : QString())});
     Optbeat[static_cast<size_t>(i)]->Click = [this, i] { Optbeat_Click(static_cast<int16_t>(i)); };
   }
   for (platform::CheckBox* c : {chkRunning, Check9}) c->setStyleSheet(QString::fromLatin1(kPushStyle));
@@ -48,11 +48,11 @@ void frmsynth::createMetronome() {
 
   // Four beat lamps, 435 twips apart, in a frame one pixel wider than them on each side.
   platform::buildControls(
-      this, {{Kind::PictureBox, "Picmetro", "Frame1", {3400, 120, 3 * 435 + 350 + 30, 350 + 30}, {}, {}, Picmetro}});
+      this, {picture("Picmetro", "Frame1", {3400, 120, 3 * 435 + 350 + 30, 350 + 30}, Picmetro)});
   Picmetro->SetBackColor(static_cast<int32_t>(0xC0C0C0));
   for (int i = 0; i < 4; ++i)
-    platform::buildControls(this, {{Kind::PictureBox, QStringLiteral("pctBeat(%1)").arg(i), "Picmetro",
-                                    {15 + i * 435, 15, 350, 350}, {}, {}, pctBeat[static_cast<size_t>(i)]}});
+    platform::buildControls(this, {picture(QStringLiteral("pctBeat(%1)").arg(i), "Picmetro",
+                                           {15 + i * 435, 15, 350, 350}, pctBeat[static_cast<size_t>(i)])});
   Picmetro->hide();
 }
 

@@ -90,16 +90,16 @@ void frmsynth::createTitleAndFrame() {
       this, Winedge, Resizer, [this](int16_t i, int b, int sh, float x, float y) { Winedge_MouseDown(i, b, sh, x, y); },
       [this](int16_t i, int b, int sh, float x, float y) { Resizer_MouseDown(i, b, sh, x, y); },
       [this](int16_t i, int b, int sh, float x, float y) { Resizer_MouseUp(i, b, sh, x, y); }, false, 3);
-  using platform::Kind;
+  using namespace platform::rows;
   platform::buildControls(this, {
-      {Kind::ImageBox, "Image22", {}, {585, 75, 2400, 255}, {}, "Move", Image22, platform::Stretched},
-      {Kind::Label, "lblTitle", {}, {825, 90, 0, 0}, "Mellora  Keyboard  v1.0", {}, lblTitle},
+      image("Image22", {}, {585, 75, 2400, 255}, Image22).tip("Move").stretched(),
+      label("lblTitle", {}, {825, 90}, "Mellora  Keyboard  v1.0", lblTitle)
+          .font(QFont(QStringLiteral("Arial"), 9, QFont::Bold))
+          .fit(),
   });
   Image22->SetPicture(Skin::TitleBackground(QSize(160, 17)));
   Image22->setCursor(Qt::SizeAllCursor);
-  lblTitle->setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
   lblTitle->setStyleSheet(QStringLiteral("color: rgb(192, 255, 255); background: transparent;"));
-  lblTitle->adjustSize();
   lblTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto titleImage = [this](const char* name, Skin::TitleButton b) {
     platform::ImageBox* im = platform::NewImageBox(this, QString::fromLatin1(name), Skin::TitleButtonPicture(b));
@@ -126,11 +126,11 @@ void frmsynth::createTitleAndFrame() {
 }
 
 void frmsynth::createToolbar() {
-  using platform::Kind;
+  using namespace platform::rows;
   platform::buildControls(this, {
-      {Kind::PictureBox, "Picture6", {}, {315, 495, 8370, 540}, {}, {}, Picture6},
+      picture("Picture6", {}, {315, 495, 8370, 540}, Picture6),
       // Wider than its strip by 225 twips, and 10 px taller.
-      {Kind::PictureBox, "Frame1", "Picture6", {-120, -75, 8370 + 225, 540 + 150}, {}, {}, Frame1, platform::Tracking},
+      picture("Frame1", "Picture6", {-120, -75, 8370 + 225, 540 + 150}, Frame1).tracking(),
   });
   Frame1->SetBackColor(static_cast<int32_t>(0xC0C0C0));
   Frame1->MouseMove = [this](int b, int s, float x, float y) { Frame1_MouseMove(b, s, x, y); };
@@ -143,10 +143,9 @@ void frmsynth::createToolbar() {
     const bool used = i >= 1 && i <= 6;
     const int left = used ? lefts[i] : -45000;
     platform::buildControls(this, {
-        {Kind::CommandButton, QStringLiteral("Cmd2(%1)").arg(i), "Frame1", {left, 120, 390, 390}, {},
-         used ? QString::fromLatin1(tips[i]) : QString(), Cmd2[idx], platform::Hidden},
-        {Kind::ImageBox, QStringLiteral("ImgPic(%1)").arg(i), "Frame1", {left, 120, 300, 300}, {}, {}, ImgPic[idx],
-         platform::Stretched | platform::Tracking},
+        button(QStringLiteral("Cmd2(%1)").arg(i), "Frame1", {left, 120, 390, 390}, {}, Cmd2[idx])
+            .tip(used ? QString::fromLatin1(tips[i]) : QString()).hidden(),
+        image(QStringLiteral("ImgPic(%1)").arg(i), "Frame1", {left, 120, 300, 300}, ImgPic[idx]).stretched().tracking(),
     });
     platform::CommandButton* b = Cmd2[idx];
     b->setCursor(Qt::PointingHandCursor);
@@ -164,12 +163,11 @@ void frmsynth::createToolbar() {
 }
 
 void frmsynth::createKeyboard() {
-  using platform::Kind;
-  using platform::Tracking;
+  using namespace platform::rows;
   platform::buildControls(this, {
-      {Kind::PictureBox, "Picture5", {}, {330, 1050, 8400, 1800}, {}, {}, Picture5, Tracking},
-      {Kind::ImageBox, "Image1", "Picture5", {0, 0, 8400, 1800}, {}, "Move", Image1, platform::Stretched},
-      {Kind::PictureBox, "Picture1", "Picture5", {120, 120, 8325, 1560}, {}, {}, Picture1, Tracking},
+      picture("Picture5", {}, {330, 1050, 8400, 1800}, Picture5).tracking(),
+      image("Image1", "Picture5", {0, 0, 8400, 1800}, Image1).tip("Move").stretched(),
+      picture("Picture1", "Picture5", {120, 120, 8325, 1560}, Picture1).tracking(),
   });
   Picture5->MouseMove = [this](int b, int s, float x, float y) { Picture5_MouseMove(b, s, x, y); };
   Picture5->MouseDown = [this](int b, int s, float x, float y) { Picture5_MouseDown(b, s, x, y); };
@@ -182,8 +180,8 @@ void frmsynth::createKeyboard() {
   for (int i = 0; i < KeyCount; ++i) {
     const auto idx = static_cast<size_t>(i);
     platform::buildControls(this, {
-        {Kind::PictureBox, QStringLiteral("CmdKey(%1)").arg(i), "Picture1", {}, {}, {}, CmdKey[idx], Tracking},
-        {Kind::TextBox, QStringLiteral("NoteX(%1)").arg(i), "Picture1", {}, {}, {}, NoteX[idx], Tracking},
+        picture(QStringLiteral("CmdKey(%1)").arg(i), "Picture1", Unplaced, CmdKey[idx]).tracking(),
+        textBox(QStringLiteral("NoteX(%1)").arg(i), "Picture1", Unplaced, {}, NoteX[idx]).tracking(),
     });
     platform::PictureBox* k = CmdKey[idx];
     k->MouseDown = [this, i](int b, int s, float x, float y) { CmdKey_MouseDown(static_cast<int16_t>(i), b, s, x, y); };
@@ -203,15 +201,15 @@ void frmsynth::createKeyboard() {
 }
 
 void frmsynth::createLowerPanel() {
-  using platform::Kind;
+  using namespace platform::rows;
   // The tab control's size follows the window's.
   platform::buildControls(this, {
-      {Kind::PictureBox, "Picture2", {}, {285, 2880, 8460, 2205}, {}, {}, Picture2, platform::Tracking},
-      {Kind::Tabs, "SSTab1", "Picture2", {}, {}, {}, SSTab1},
-      {Kind::Page, "Frame4", "SSTab1", {}, "Setup", {}, Frame4},
-      {Kind::Page, "Frame9", "SSTab1", {}, "Compose", {}, Frame9},
-      {Kind::Page, "Frame7", "SSTab1", {}, "Sound 1", {}, Frame7},
-      {Kind::Page, "Frame2", "SSTab1", {}, "Sound  2", {}, Frame2},
+      picture("Picture2", {}, {285, 2880, 8460, 2205}, Picture2).tracking(),
+      control(Kind::Tabs, "SSTab1", "Picture2", Unplaced, SSTab1),
+      page("Frame4", "SSTab1", "Setup", Frame4),
+      page("Frame9", "SSTab1", "Compose", Frame9),
+      page("Frame7", "SSTab1", "Sound 1", Frame7),
+      page("Frame2", "SSTab1", "Sound  2", Frame2),
   });
   // The lower panel's own background behaves as its background picture: a move over it hides the
   // panic bar's text again.
@@ -234,10 +232,12 @@ void frmsynth::createLowerPanel() {
     page->setAutoFillBackground(true);
     page->setMouseTracking(true);
   }
-  platform::buildControls(this, {{Kind::Label, "Label4", "Picture2", {0, 0, 29775, 240},
-                                  "                 Move curser over this bar to stop sound            Move curser over "
-                                  "this bar to stop sound",
-                                  "Move cursor over Panic Bar to stop sound", Label4, platform::Tracking}});
+  platform::buildControls(this, {label("Label4", "Picture2", {0, 0, 29775, 240},
+                                       "                 Move curser over this bar to stop sound            Move curser over "
+                                       "this bar to stop sound",
+                                       Label4)
+                                     .tip("Move cursor over Panic Bar to stop sound")
+                                     .tracking()});
   Label4->setFont(QFont(QStringLiteral("Britannic Bold"), 8, QFont::Bold));
   // At rest the text has the bar's own colour: it shows only while the mouse silences the keys.
   Label4->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192); background: rgb(192, 192, 192);"));
@@ -250,24 +250,24 @@ void frmsynth::createLowerPanel() {
   createMetronome();
   // The composer's state shown on its tab, and its hidden lists; the composer places them.
   platform::buildControls(this, {
-      {Kind::Label, "Label8", "Frame9", {}, "OFF", {}, Label8},
-      {Kind::ListBox, "List1", "Frame9", {}, {}, {}, List1, platform::Hidden},
-      {Kind::ListBox, "List3", "Frame9", {}, {}, {}, List3, platform::Hidden},
-      {Kind::ListBox, "List4", "Frame9", {}, {}, {}, List4, platform::Hidden},
-      {Kind::ListBox, "List5", "Frame9", {}, {}, {}, List5, platform::Hidden},
+      label("Label8", "Frame9", Unplaced, "OFF", Label8),
+      control(Kind::ListBox, "List1", "Frame9", Unplaced, List1).hidden(),
+      control(Kind::ListBox, "List3", "Frame9", Unplaced, List3).hidden(),
+      control(Kind::ListBox, "List4", "Frame9", Unplaced, List4).hidden(),
+      control(Kind::ListBox, "List5", "Frame9", Unplaced, List5).hidden(),
   });
 }
 
 void frmsynth::createSetupTab() {
-  using platform::Kind;
+  using namespace platform::rows;
   platform::buildControls(this, {
-      {Kind::Label, "Label3", "Frame4", {90, 90, 2250, 300}, "keyboard.key", {}, Label3},
-      {Kind::CommandButton, "Command1", "Frame4", {2430, 75, 840, 330}, "Open", "Open .key file", Command1},
-      {Kind::CommandButton, "Command6", "Frame4", {3330, 75, 840, 330}, "Save", "Save Keyboard setup", Command6},
-      {Kind::CommandButton, "CmdEd", "Frame4", {4230, 75, 840, 330}, "Edit", "Edit Keyboard setup", CmdEd},
-      {Kind::CheckBox, "Check1", "Frame4", {}, "Edit", {}, Check1, platform::Hidden},
-      {Kind::Label, "DeviceCaption", "Frame4", {90, 600, 1050, 300}, "Midi Device"},
-      {Kind::ComboBox, "Combo1", "Frame4", {1200, 570, 3600, 360}, {}, "Midi Device", Combo1},
+      label("Label3", "Frame4", {90, 90, 2250, 300}, "keyboard.key", Label3),
+      button("Command1", "Frame4", {2430, 75, 840, 330}, "Open", Command1).tip("Open .key file"),
+      button("Command6", "Frame4", {3330, 75, 840, 330}, "Save", Command6).tip("Save Keyboard setup"),
+      button("CmdEd", "Frame4", {4230, 75, 840, 330}, "Edit", CmdEd).tip("Edit Keyboard setup"),
+      checkBox("Check1", "Frame4", Unplaced, "Edit", Check1).hidden(),
+      label("DeviceCaption", "Frame4", {90, 600, 1050, 300}, "Midi Device"),
+      control(Kind::ComboBox, "Combo1", "Frame4", {1200, 570, 3600, 360}, Combo1).tip("Midi Device"),
   });
   Label3->setStyleSheet(QStringLiteral("background: white; border: 1px solid rgb(128, 128, 128); padding-left: 3px;"));
   Command1->Click = [this] { Command1_Click(); };

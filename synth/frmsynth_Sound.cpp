@@ -2,6 +2,7 @@
 // messages, the instrument choice, the note-type group and the MIDI output device.
 #include <QGroupBox>
 #include <QTabWidget>
+#include <array>
 #include <algorithm>
 #include <cmath>
 
@@ -74,63 +75,63 @@ void frmsynth::setThumb(int id, float offset) {
 }
 
 void frmsynth::createSoundPanel() {
-  using platform::Kind;
-  using platform::Hidden;
+  using namespace platform::rows;
+  std::array<platform::Label*, 4> effectCaptions{};  // centred over their sliders
   // "Sound 1": beats per minute and the metronome, channel, volume, and four effect sliders.
   platform::buildControls(this, {
-      {Kind::Label, "BeatsCaption", "Frame7", {90, 30, 0, 0}, "Beats Per Minute"},
-      {Kind::TextBox, "txtValue", "Frame7", {2400, 240, 540, 300}, "120", {}, txtValue},
-      {Kind::Label, "ChannelCaption", "Frame7", {3180, 30, 0, 0}, "Channel"},
-      {Kind::Label, "LblChannel", "Frame7", {4170, 240, 660, 270}, " Ch 0", {}, LblChannel},
-      {Kind::Label, "VolumeCaption", "Frame7", {3180, 600, 0, 0}, "Volume"},
-      {Kind::Label, "Label11", "Frame7", {3840, 810, 480, 270}, "127", {}, Label11},
-      {Kind::Panel, "EffectSliders", "Frame7", {4890, 0, 3180, 1200}},
-      {Kind::Label, "ModCaption", "EffectSliders", {0, 0, 1080, 240}, " Modulation"},
-      {Kind::Label, "LMod", "EffectSliders", {285, 780, 510, 270}, "000", {}, LMod},
-      {Kind::Label, "PanCaption", "EffectSliders", {1080, 0, 570, 240}, "Pan"},
-      {Kind::Label, "LPan", "EffectSliders", {1110, 780, 510, 270}, "00", {}, LPan},
-      {Kind::Label, "ReverbCaption", "EffectSliders", {1650, 0, 750, 240}, "Reverb"},
-      {Kind::Label, "LReverb", "EffectSliders", {1770, 780, 510, 270}, "000", {}, LReverb},
-      {Kind::Label, "ChorusCaption", "EffectSliders", {2400, 0, 750, 240}, "Chorus"},
-      {Kind::Label, "LChorus", "EffectSliders", {2520, 780, 510, 270}, "000", {}, LChorus},
+      label("BeatsCaption", "Frame7", {90, 30}, "Beats Per Minute").fit(),
+      textBox("txtValue", "Frame7", {2400, 240, 540, 300}, "120", txtValue),
+      label("ChannelCaption", "Frame7", {3180, 30}, "Channel").fit(),
+      label("LblChannel", "Frame7", {4170, 240, 660, 270}, " Ch 0", LblChannel),
+      label("VolumeCaption", "Frame7", {3180, 600}, "Volume").fit(),
+      label("Label11", "Frame7", {3840, 810, 480, 270}, "127", Label11),
+      panel("EffectSliders", "Frame7", {4890, 0, 3180, 1200}),
+      label("ModCaption", "EffectSliders", {0, 0, 1080, 240}, " Modulation", effectCaptions[0]),
+      label("LMod", "EffectSliders", {285, 780, 510, 270}, "000", LMod),
+      label("PanCaption", "EffectSliders", {1080, 0, 570, 240}, "Pan", effectCaptions[1]),
+      label("LPan", "EffectSliders", {1110, 780, 510, 270}, "00", LPan),
+      label("ReverbCaption", "EffectSliders", {1650, 0, 750, 240}, "Reverb", effectCaptions[2]),
+      label("LReverb", "EffectSliders", {1770, 780, 510, 270}, "000", LReverb),
+      label("ChorusCaption", "EffectSliders", {2400, 0, 750, 240}, "Chorus", effectCaptions[3]),
+      label("LChorus", "EffectSliders", {2520, 780, 510, 270}, "000", LChorus),
       // "Sound  2": transposition, chord type, strum, instrument and the note-type group.
-      {Kind::Label, "OctaveCaption", "Frame2", {90, 30, 0, 0}, "Octave"},
-      {Kind::Label, "LblOctave", "Frame2", {900, 240, 750, 270}, "Oct  0", {}, LblOctave},
-      {Kind::Label, "NoteTypeCaption", "Frame2", {90, 600, 0, 0}, "Note Type"},
-      {Kind::Label, "LblChord", "Frame2", {1350, 810, 1500, 270}, "Note", {}, LblChord},
-      {Kind::Label, "StrumCaption", "Frame2", {3060, 30, 0, 0}, "Strum Notes"},
-      {Kind::Label, "StrumMarks", "Frame2", {3060, 510, 0, 0}, "< ||||  |  |  | > "},
-      {Kind::CheckBox, "Chkstrum", "Frame2", {3060, 810, 840, 300}, "Strum", "Strum Notes", Chkstrum},
-      {Kind::Label, "LblInstrument", "Frame2", {4500, 240, 2250, 270}, "Nylon Guitar", {}, LblInstrument},
-      {Kind::CommandButton, "Command5", "Frame2", {6840, 225, 900, 330}, "Select", "Instrument:  Click to select", Command5},
-      {Kind::PictureBox, "Picture3", "Frame2", {4500, 720, 1440, 390}, {}, {}, Picture3},
-      {Kind::CheckBox, "Check10", "Picture3", {30, 45, 420, 300}, "1", "Single Notes", Check10},
-      {Kind::CheckBox, "Check2", "Picture3", {510, 45, 420, 300}, "2", "Polynotes on Spacebar down", Check2},
-      {Kind::CheckBox, "Check8", "Picture3", {990, 45, 420, 300}, "3", "Always play polynotes", Check8},
-      {Kind::Panel, "optChordFrame", "Frame2", {}, {}, {}, {}, Hidden},
-      {Kind::TextBox, "Text1", "Frame2", {}, "1", {}, Text1, Hidden},
-      {Kind::TextBox, "Text4", "Frame2", {}, "0", {}, Text4, Hidden},
-      {Kind::TextBox, "Text7", "Frame2", {}, {}, {}, Text7, Hidden},
-      {Kind::TextBox, "Text14", "Frame2", {}, {}, {}, Text14, Hidden},
-      {Kind::Label, "Label5", "Frame2", {}, {}, {}, Label5, Hidden},
+      label("OctaveCaption", "Frame2", {90, 30}, "Octave").fit(),
+      label("LblOctave", "Frame2", {900, 240, 750, 270}, "Oct  0", LblOctave),
+      label("NoteTypeCaption", "Frame2", {90, 600}, "Note Type").fit(),
+      label("LblChord", "Frame2", {1350, 810, 1500, 270}, "Note", LblChord),
+      label("StrumCaption", "Frame2", {3060, 30}, "Strum Notes").fit(),
+      label("StrumMarks", "Frame2", {3060, 510}, "< ||||  |  |  | > ").fit(),
+      checkBox("Chkstrum", "Frame2", {3060, 810, 840, 300}, "Strum", Chkstrum).tip("Strum Notes"),
+      label("LblInstrument", "Frame2", {4500, 240, 2250, 270}, "Nylon Guitar", LblInstrument),
+      button("Command5", "Frame2", {6840, 225, 900, 330}, "Select", Command5).tip("Instrument:  Click to select"),
+      picture("Picture3", "Frame2", {4500, 720, 1440, 390}, Picture3),
+      checkBox("Check10", "Picture3", {30, 45, 420, 300}, "1", Check10).tip("Single Notes"),
+      checkBox("Check2", "Picture3", {510, 45, 420, 300}, "2", Check2).tip("Polynotes on Spacebar down"),
+      checkBox("Check8", "Picture3", {990, 45, 420, 300}, "3", Check8).tip("Always play polynotes"),
+      panel("optChordFrame", "Frame2", Unplaced).hidden(),
+      textBox("Text1", "Frame2", Unplaced, "1", Text1).hidden(),
+      textBox("Text4", "Frame2", Unplaced, "0", Text4).hidden(),
+      textBox("Text7", "Frame2", Unplaced, {}, Text7).hidden(),
+      textBox("Text14", "Frame2", Unplaced, {}, Text14).hidden(),
+      label("Label5", "Frame2", Unplaced, {}, Label5).hidden(),
       // "Compose": the composer's timing and file sliders, right of the composer's own buttons.
-      {Kind::Label, "SpeedCaption", "Frame9", {3210, 30, 0, 0}, "Playing Speed"},
-      {Kind::Label, "PausesCaption", "Frame9", {3210, 540, 0, 0}, "Pauses"},
-      {Kind::Label, "PausesSlow", "Frame9", {3210, 990, 0, 0}, "< ||||"},
-      {Kind::Label, "PausesFast", "Frame9", {3810, 990, 0, 0}, "| | | >"},
-      {Kind::Group, "Frame10", "Frame9", {4560, 0, 3390, 1260}, "File Saving Options", {}, Frame10},
-      {Kind::Label, "TempoCaption", "Frame10", {120, 240, 0, 0}, "Tempo"},
-      {Kind::TextBox, "Text8", "Frame10", {120, 750, 600, 300}, "200", {}, Text8},
-      {Kind::Label, "CompressionCaption", "Frame10", {1230, 240, 0, 0}, "Compression"},
-      {Kind::Label, "CompressionSlow", "Frame10", {1230, 750, 0, 0}, "< ||||"},
-      {Kind::Label, "CompressionFast", "Frame10", {1830, 750, 0, 0}, "| | | >"},
-      {Kind::TextBox, "Text2", "Frame9", {}, "10", {}, Text2, Hidden},
-      {Kind::TextBox, "Text11", "Frame9", {}, "13", {}, Text11, Hidden},
-      {Kind::TextBox, "Text12", "Frame9", {}, "2.5", {}, Text12, Hidden},
+      label("SpeedCaption", "Frame9", {3210, 30}, "Playing Speed").fit(),
+      label("PausesCaption", "Frame9", {3210, 540}, "Pauses").fit(),
+      label("PausesSlow", "Frame9", {3210, 990}, "< ||||").fit(),
+      label("PausesFast", "Frame9", {3810, 990}, "| | | >").fit(),
+      group("Frame10", "Frame9", {4560, 0, 3390, 1260}, "File Saving Options", Frame10),
+      label("TempoCaption", "Frame10", {120, 240}, "Tempo").fit(),
+      textBox("Text8", "Frame10", {120, 750, 600, 300}, "200", Text8),
+      label("CompressionCaption", "Frame10", {1230, 240}, "Compression").fit(),
+      label("CompressionSlow", "Frame10", {1230, 750}, "< ||||").fit(),
+      label("CompressionFast", "Frame10", {1830, 750}, "| | | >").fit(),
+      textBox("Text2", "Frame9", Unplaced, "10", Text2).hidden(),
+      textBox("Text11", "Frame9", Unplaced, "13", Text11).hidden(),
+      textBox("Text12", "Frame9", Unplaced, "2.5", Text12).hidden(),
   });
   for (size_t t = 0; t < optChord.size(); ++t)
-    platform::buildControls(this, {{Kind::OptionButton, QStringLiteral("optChord(%1)").arg(t), "optChordFrame", {}, {}, {},
-                                    optChord[t]}});
+    platform::buildControls(this, {option(QStringLiteral("optChord(%1)").arg(t), "optChordFrame", Unplaced, {},
+                                          optChord[t])});
 
   // Each slider: a borderless box holding the groove, the oval thumb and, over both, the track
   // that takes the mouse.
@@ -142,11 +143,11 @@ void frmsynth::createSoundPanel() {
     Slider& s = Sliders[static_cast<size_t>(id)];
     const int groove = across / 2 - 30;
     platform::buildControls(this, {
-        {Kind::Panel, box, d.parent, {d.left, d.top, width, height}},
-        {Kind::Label, d.groove, box, d.vertical ? platform::Twips{groove, 0, 60, length} : platform::Twips{0, groove, length, 60},
-         {}, {}, s.groove},
-        {Kind::Label, d.thumb, box, {0, 0, d.vertical ? across : thumb, d.vertical ? thumb : across}, {}, {}, s.thumb},
-        {Kind::Label, d.track, box, {0, 0, width, height}, {}, {}, s.track, platform::Tracking},
+        panel(box, d.parent, {d.left, d.top, width, height}),
+        label(d.groove, box, d.vertical ? platform::Twips{groove, 0, 60, length} : platform::Twips{0, groove, length, 60},
+              {}, s.groove),
+        label(d.thumb, box, {0, 0, d.vertical ? across : thumb, d.vertical ? thumb : across}, {}, s.thumb),
+        label(d.track, box, {0, 0, width, height}, {}, s.track).tracking(),
     });
     s.groove->setStyleSheet(QStringLiteral("background: rgb(150, 150, 150); border: 1px solid rgb(90, 90, 90);"));
     s.thumb->setStyleSheet(
@@ -160,13 +161,7 @@ void frmsynth::createSoundPanel() {
   LblBeatsptr = Sliders[SlBeats].thumb;
   LblStrumPtr = Sliders[SlStrum].thumb;
 
-  // Captions size to their texts; the effects' captions are centred over their sliders.
-  for (const char* name : {"BeatsCaption", "ChannelCaption", "VolumeCaption", "OctaveCaption", "NoteTypeCaption",
-                           "StrumCaption", "StrumMarks", "SpeedCaption", "PausesCaption", "PausesSlow", "PausesFast",
-                           "TempoCaption", "CompressionCaption", "CompressionSlow", "CompressionFast"})
-    findChild<platform::Label*>(QString::fromLatin1(name))->adjustSize();
-  for (const char* name : {"ModCaption", "PanCaption", "ReverbCaption", "ChorusCaption"})
-    findChild<platform::Label*>(QString::fromLatin1(name))->setAlignment(Qt::AlignCenter);
+  for (platform::Label* l : effectCaptions) l->setAlignment(Qt::AlignCenter);
   // The readouts show whatever their captions become.
   for (platform::Label* l : {LblChannel, Label11, LMod, LPan, LReverb, LChorus, LblOctave, LblChord, LblInstrument}) {
     l->setAlignment(Qt::AlignCenter);

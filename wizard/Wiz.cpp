@@ -149,31 +149,35 @@ Wiz::Wiz() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   resize(platform::twipsToPixels(DesignWidth), platform::twipsToPixels(DesignHeight));
   Move(2700, 3765);
 
-  using platform::Kind;
-  platform::buildControls(this, {{Kind::ImageBox, "Image1", {}, {0, 0, DesignWidth, DesignHeight}, {}, "Move", Image1}});
+  using namespace platform::rows;
+  platform::buildControls(this, {image("Image1", {}, {0, 0, DesignWidth, DesignHeight}, Image1).tip("Move")});
   // The icons but the first are spares of the design.
   for (size_t i = 0; i < Image3.size(); ++i) {
     const int left = i == 0 ? 120 : 450 + static_cast<int>(i) * 240;
-    platform::buildControls(this, {{Kind::ImageBox, QStringLiteral("Image3(%1)").arg(i), {}, {left, 105, 210, 210}, {},
-                                    i == 0 ? QStringLiteral("Move") : QString(), Image3[i], i == 0 ? 0u : platform::Hidden}});
+    platform::buildControls(this, {image(QStringLiteral("Image3(%1)").arg(i), {}, {left, 105, 210, 210}, Image3[i])
+                                       .tip(i == 0 ? QStringLiteral("Move") : QString())
+                                       .hidden(i != 0)});
   }
   platform::buildControls(this, {
-      {Kind::ImageBox, "Image2", {}, {4680, 150, 195, 195}, {}, {}, Image2},
-      {Kind::ImageBox, "imgTitleClose", {}, {4680, 150, 195, 195}, {}, "Close", imgTitleClose},
-      {Kind::Tabs, "SSTab1", {}, {225, 525, 4620, 4860}, {}, {}, SSTab1},
+      image("Image2", {}, {4680, 150, 195, 195}, Image2),
+      image("imgTitleClose", {}, {4680, 150, 195, 195}, imgTitleClose).tip("Close"),
+      control(Kind::Tabs, "SSTab1", {}, {225, 525, 4620, 4860}, SSTab1),
   });
   for (int l = 0; l < WizLessons::LessonCount; ++l) buildPage(static_cast<Lesson>(l));
   // Seven tabs in rows of four; the row of the chosen tab stands next to its page.
   for (int l = 0; l < WizLessons::LessonCount; ++l)
-    platform::buildControls(this, {{Kind::ToolButton, QStringLiteral("TabButton(%1)").arg(l), {}, {}, SSTab1->tabText(l), {},
-                                    TabButton[static_cast<size_t>(l)]}});
+    platform::buildControls(this, {{Kind::ToolButton, QStringLiteral("TabButton(%1)").arg(l), {}, Unplaced,
+                                    SSTab1->tabText(l), {}, TabButton[static_cast<size_t>(l)]}});
   // A strip of the title's colour between the tabs and the pages, so the white title reads there.
+  QFont lf(QStringLiteral("Tahoma"));
+  lf.setPointSizeF(9);
+  lf.setBold(true);
+  platform::ImageBox* titleBand = nullptr;
   platform::buildControls(this, {
-      {Kind::ImageBox, "TitleBand", {}, {255, 1005, 4560, 210}},
-      {Kind::Label, "Label2", {}, {2685, 1005, 0, 0}, " Tutorial Wizard", "Move", Label2},
-      {Kind::CheckBox, "Check1", {}, {2025, 5505, 0, 0}, "Show Tips", {}, Check1},
+      image("TitleBand", {}, {255, 1005, 4560, 210}, titleBand),
+      label("Label2", {}, {2685, 1005}, " Tutorial Wizard", Label2).tip("Move").font(lf).fit(),
+      checkBox("Check1", {}, {2025, 5505}, "Show Tips", Check1).fit(),
   });
-  auto* titleBand = findChild<platform::ImageBox*>(QStringLiteral("TitleBand"));
 
   auto dragHere = [this](int b, int, float, float) {
     if (b == 1) Modwindow::DragForm(this);
@@ -211,16 +215,10 @@ Wiz::Wiz() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   titleBand->setCursor(Qt::SizeAllCursor);
   titleBand->MouseDown = dragHere;
 
-  QFont lf(QStringLiteral("Tahoma"));
-  lf.setPointSizeF(9);
-  lf.setBold(true);
-  Label2->setFont(lf);
   Label2->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-  Label2->adjustSize();
   Label2->setCursor(Qt::SizeAllCursor);
   Label2->MouseDown = dragHere;
 
-  Check1->adjustSize();
   Check1->SetValue(1);
   Check1->Click = [this] { Check1_Click(); };
 
@@ -252,34 +250,34 @@ void Wiz::buildPage(Lesson l) {
   const PageData& d = page(l);
   const size_t li = static_cast<size_t>(l);
   const QString tab = QStringLiteral("SSTab1Page%1").arg(li);
-  using platform::Kind;
-  using platform::Tracking;
-  platform::buildControls(this, {{Kind::Page, tab, "SSTab1", {}, QString::fromLatin1(d.tabCaption)}});
+  // Wiz::page and the picture's name hide two of the shapes here.
+  using namespace platform::rows;
+  platform::buildControls(this, {platform::rows::page(tab, "SSTab1", QString::fromLatin1(d.tabCaption))});
   // The page's place is 120, 690 in the tab control.
   const platform::Twips place{90, 660, 4215, 4005};
   const QString picture = QString::fromLatin1(d.picture);
   if (l != WizLessons::Recording) {
     const QString frame = QString::fromLatin1(d.frame);
+    platform::PictureBox* host = nullptr;
     platform::buildControls(this, {
-        {Kind::PictureBox, frame, tab, place, {}, {}, {}, Tracking},
-        {Kind::PictureBox, picture, frame, {0, 0, place.width, place.height}, {}, {}, PagePicture[li], Tracking},
+        platform::rows::picture(frame, tab, place, host).tracking(),
+        platform::rows::picture(picture, frame, {0, 0, place.width, place.height}, PagePicture[li]).tracking(),
     });
-    auto* host = findChild<platform::PictureBox*>(frame);
     host->SetBackColor(kPageColour);
     host->MouseMove = [this, l](int, int, float, float) { ClearSteps(l); };
     FrameStep[li] = host;
   } else {
     // No frame here: the picture sits on a label of the page colour.
     const QString back = picture + QStringLiteral("Back");
+    platform::Label* backing = nullptr;
     platform::buildControls(this, {
-        {Kind::Label, back, tab, place},
-        {Kind::PictureBox, picture, tab, place, {}, {}, PagePicture[li], Tracking},
+        label(back, tab, place, {}, backing),
+        platform::rows::picture(picture, tab, place, PagePicture[li]).tracking(),
     });
-    auto* label = findChild<platform::Label*>(back);
-    label->setAutoFillBackground(true);
-    QPalette pal = label->palette();
+    backing->setAutoFillBackground(true);
+    QPalette pal = backing->palette();
     pal.setColor(QPalette::Window, platform::toQColor(kPageColour));
-    label->setPalette(pal);
+    backing->setPalette(pal);
   }
   platform::PictureBox* pic = PagePicture[li];
   pic->SetBackColor(kPageColour);
@@ -287,15 +285,16 @@ void Wiz::buildPage(Lesson l) {
   pic->MouseMove = [this, l](int, int, float, float) { ClearSteps(l); };
   if (l == WizLessons::Polyphonics) pic->installEventFilter(new FocusOutWatch(pic, [this, l] { ClearSteps(l); }));
 
-  platform::buildControls(this, {{Kind::Label, QString::fromLatin1(d.titleName), picture, {120, 60, 0, 0},
-                                  QString::fromLatin1(d.title), {}, LessonTitle[li], Tracking}});
-  platform::Label* title = LessonTitle[li];
   QFont tf(QStringLiteral("MS Sans Serif"));
   tf.setPointSizeF(8.25);
   tf.setBold(true);
-  title->setFont(tf);
+  platform::buildControls(this, {label(QString::fromLatin1(d.titleName), picture, {120, 60}, QString::fromLatin1(d.title),
+                                       LessonTitle[li])
+                                     .tracking()
+                                     .font(tf)
+                                     .fit()});
+  platform::Label* title = LessonTitle[li];
   title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(platform::toQColor(kTitleColour).name()));
-  title->adjustSize();
   title->MouseMove = [this, l](int, int, float, float) { ClearSteps(l); };
 
   const std::map<int16_t, WizLessons::Step>& steps = WizLessons::Steps(l);
@@ -305,9 +304,12 @@ void Wiz::buildPage(Lesson l) {
   for (const LabelPlace& p : d.labels) {
     if (labels.size() <= static_cast<size_t>(p.index)) labels.resize(static_cast<size_t>(p.index) + 1, nullptr);
     const auto it = steps.find(p.index);
-    platform::buildControls(this, {{Kind::Label, QStringLiteral("%1(%2)").arg(QLatin1String(d.steps)).arg(p.index), picture,
-                                    {p.left, p.top, p.width, p.height}, it != steps.end() ? it->second.caption : QString(),
-                                    "Click to perform this step", labels[static_cast<size_t>(p.index)], Tracking}});
+    platform::buildControls(this, {label(QStringLiteral("%1(%2)").arg(QLatin1String(d.steps)).arg(p.index), picture,
+                                         {p.left, p.top, p.width, p.height},
+                                         it != steps.end() ? it->second.caption : QString(),
+                                         labels[static_cast<size_t>(p.index)])
+                                       .tip("Click to perform this step")
+                                       .tracking()});
     platform::Label* s = labels[static_cast<size_t>(p.index)];
     s->setFont(sf);
     s->setWordWrap(true);
@@ -336,19 +338,16 @@ void Wiz::buildPage(Lesson l) {
 
   // Captions without handlers.
   for (const PageCaption& c : d.captions) {
-    platform::buildControls(this, {{Kind::Label, QString::fromLatin1(c.name), picture, {c.left, c.top, 0, 0},
-                                    QString::fromLatin1(c.caption)}});
-    auto* label = findChild<platform::Label*>(QString::fromLatin1(c.name));
-    label->setFont(sf);
-    label->adjustSize();
+    platform::buildControls(
+        this, {label(QString::fromLatin1(c.name), picture, {c.left, c.top}, QString::fromLatin1(c.caption)).font(sf).fit()});
   }
 
   // Only the Percussion and Editing hints clear the steps.
   const bool clears = l == WizLessons::Percussion || l == WizLessons::Editing;
-  platform::buildControls(this, {{Kind::Label, d.hint ? QString::fromLatin1(d.hint) : QStringLiteral("HintLabel(%1)").arg(li),
-                                  picture, {120, 3675, 0, 0}, "*Click on each step to perform the function", {},
-                                  HintLabel[li], clears ? unsigned{Tracking} : 0u}});
-  HintLabel[li]->adjustSize();
+  platform::buildControls(this, {label(d.hint ? QString::fromLatin1(d.hint) : QStringLiteral("HintLabel(%1)").arg(li),
+                                       picture, {120, 3675}, "*Click on each step to perform the function", HintLabel[li])
+                                     .tracking(clears)
+                                     .fit()});
   if (clears) HintLabel[li]->MouseMove = [this, l](int, int, float, float) { ClearSteps(l); };
 }
 

@@ -28,11 +28,11 @@ frminfo::frminfo() : platform::Form(nullptr, Qt::Tool | Qt::FramelessWindowHint)
   setPalette(pal);
   resize(kWidth, 40);
 
-  using platform::Kind;
+  using namespace platform::rows;
   platform::buildControls(this, {
-      {Kind::Shape, "Shape1", {}, {}, {}, {}, Shape1},
-      {Kind::Label, "Label1", {}, {405, 75, 4680, 195}, {}, {}, Label1},
-      {Kind::ImageBox, "imgTitleClose", {}, {75, 150, 195, 195}, {}, "Exit", imgTitleClose},
+      control(Kind::Shape, "Shape1", {}, Unplaced, Shape1),
+      label("Label1", {}, {405, 75, 4680, 195}, {}, Label1),
+      image("imgTitleClose", {}, {75, 150, 195, 195}, imgTitleClose).tip("Exit"),
   });
   Shape1->setLineWidth(2);
   Label1->setWordWrap(true);

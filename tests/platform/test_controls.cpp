@@ -5,9 +5,11 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "platform/Clock.h"
+#include "platform/ControlTable.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Windowing.h"
@@ -238,6 +240,81 @@ TEST_F(ControlsTest, PictureBoxDrawsIntoItsPersistentImage) {
   EXPECT_EQ(pic.Point(55, 10), RGB(255, 255, 255));
   pic.Cls();
   EXPECT_EQ(pic.Point(2, 10), RGB(255, 255, 255));
+}
+
+// A row that fits its text keeps its left and top and takes the size its text has in its font:
+// the row's own, else the one it inherits from its parent when it is built.
+TEST_F(ControlsTest, ARowFittedToItsTextTakesItsTextsSizeInItsFont) {
+  QFont big(QStringLiteral("Sans Serif"));
+  big.setPointSize(20);
+  QFont small(QStringLiteral("Sans Serif"));
+  small.setPointSizeF(6.75);
+  const struct {
+    const char* name;
+    QString caption;
+    std::optional<QFont> rowFont;
+  } cases[] = {
+      {"inherited", QStringLiteral("Beats Per Minute"), std::nullopt},
+      {"its own", QStringLiteral("Rev: 121703"), small},
+      {"its own, larger", QStringLiteral("Rev: 121703"), big},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    QFont inherited = window.font();
+    inherited.setPointSizeF(7.5);
+    window.setFont(inherited);
+    using namespace platform::rows;
+    Label* fitted = nullptr;
+    Control row = label(QStringLiteral("Fitted"), {}, {150, 300}, c.caption, fitted).fit();
+    if (c.rowFont) row.font(*c.rowFont);
+    buildControls(&window, {row});
+    Label reference(&window);
+    reference.setFont(c.rowFont.value_or(inherited));
+    reference.SetCaption(c.caption);
+    reference.adjustSize();
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_EQ(fitted->pos(), QPoint(10, 20));
+    EXPECT_EQ(fitted->size(), reference.size());
+    EXPECT_GT(fitted->width(), 0);
+  }
+}
+
+// Each shape makes its kind of control, and the row's modifiers do what they name, nothing more.
+TEST_F(ControlsTest, RowShapesAndModifiersBuildWhatTheyName) {
+  QWidget window;
+  window.resize(300, 200);
+  using namespace platform::rows;
+  ImageBox *store = nullptr, *icon = nullptr;
+  CheckBox* check = nullptr;
+  OptionButton* option1 = nullptr;
+  QWidget* box = nullptr;
+  buildControls(&window, {
+      hiddenImage(QStringLiteral("Store"), store),
+      panel(QStringLiteral("Box"), {}, {150, 150, 1500, 1200}, box).tip(QStringLiteral("Box tip")),
+      image(QStringLiteral("Icon"), QStringLiteral("Box"), {15, 30, 300, 450}, icon).stretched().tracking(),
+      checkBox(QStringLiteral("Check"), QStringLiteral("Box"), Unplaced, QStringLiteral("On"), check)
+          .disabled(false)
+          .hidden(true),
+      option(QStringLiteral("Option"), {}, {0, 0, 600, 300}, QStringLiteral("One"), option1).disabled(),
+  });
+  ASSERT_TRUE(store && icon && check && option1 && box);
+  EXPECT_TRUE(store->isHidden());
+  EXPECT_EQ(store->parentWidget(), &window);
+  EXPECT_EQ(box->geometry(), QRect(10, 10, 100, 80));
+  EXPECT_EQ(box->toolTip(), QStringLiteral("Box tip"));
+  EXPECT_EQ(icon->parentWidget(), box);
+  EXPECT_EQ(icon->geometry(), QRect(1, 2, 20, 30));
+  EXPECT_TRUE(icon->hasScaledContents());
+  EXPECT_TRUE(icon->hasMouseTracking());
+  EXPECT_FALSE(icon->isHidden());
+  EXPECT_TRUE(icon->toolTip().isEmpty());
+  EXPECT_TRUE(check->isEnabled());
+  EXPECT_TRUE(check->isHidden());
+  EXPECT_EQ(check->text(), QStringLiteral("On"));
+  EXPECT_FALSE(option1->isEnabled());
+  EXPECT_FALSE(option1->isHidden());
+  EXPECT_EQ(option1->objectName(), QStringLiteral("Option"));
 }
 
 // A window with a load counter for the default-instance tests.
