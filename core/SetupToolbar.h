@@ -31,8 +31,8 @@ class SetupToolbar {
   // Selects the "MIDI Mapper" entry; the list's handler stores it and reopens the device.
   virtual void SelectMidiMapper() = 0;
 
-  // A clear: channel 1 active with its marker, every chord and strum box off, the first tab,
-  // tempo 100.
+  // A clear: channel 1 pressed and clicked as a user would (its handlers select track 0), its
+  // marker shown, every chord and strum box off, the first tab, tempo 100.
   virtual void ResetForClear() = 0;
   // A new score: track t's hide box open and unchecked (its handler redraws the score); and the
   // active track's box closed, so it cannot be hidden. Both do nothing while it is not loaded.
