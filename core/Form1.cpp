@@ -5,7 +5,7 @@
 #include "core/modGeneral.h"
 #include "core/mStopWatch.h"
 #include "core/openerF.h"
-#include "frame/Form3.h"
+#include "core/SetupToolbar.h"
 #include "frame/Modwindow.h"
 #include "platform/Clock.h"
 #include "platform/MidiOut.h"
@@ -39,7 +39,7 @@ void Form1::Form_Load() {
   // 1.
   QDir::setCurrent(platform::programFolder());
   Busy = -1;
-  Form3::forgetSongState();
+  SetupToolbar::forgetSongState();
   // 2.
   Module1::MelodyInstrument = static_cast<int16_t>(settingInt(platform::keys::Intrumentval, Module1::MelodyInstrument));
   Module1::PercussionInstrument = static_cast<int16_t>(settingInt(platform::keys::Intrumentval2, Module1::PercussionInstrument));
@@ -88,9 +88,8 @@ void Form1::Form_Load() {
   Module1::Tempo = 100;
   Module1::CurrentTrack = 0;
   // 14. Reading the setup toolbar loads it, hidden.
-  Form3* setup = Form3::instance();
-  if (setup)
-    for (int t = 0; t < Module1::TrackCount; ++t) TrackColours[static_cast<size_t>(t)] = setup->TrackSelBackColor(t);
+  SetupToolbar& setup = SetupToolbar::get();
+  for (int t = 0; t < Module1::TrackCount; ++t) TrackColours[static_cast<size_t>(t)] = setup.TrackColour(t);
   CurrentColour = TrackColours[0];
   PaleColours = PaleColourTable;
   // 15., 16.
@@ -148,7 +147,7 @@ void Form1::Form_Load() {
   platform::setWaitPointer(false);
   Show();
   // 33., 34.
-  if (settingFlag(platform::keys::Form3, true)) Form3::instance()->Show();
+  if (settingFlag(platform::keys::Form3, true)) SetupToolbar::get().ShowToolbar();
   Busy = 0;
 }
 

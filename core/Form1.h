@@ -18,6 +18,8 @@
 //   frame/Form1_Frame.cpp   frame handlers, title bar
 //   frame/Form1_Toolbar.cpp main toolbar and help
 // Each area declares its members in its own section below.
+// The score code reaches the setup toolbar only through core/SetupToolbar.h, and the recorder's
+// progress display through core/PlayProgress.h.
 #include <QString>
 #include <QImage>
 #include <QPoint>

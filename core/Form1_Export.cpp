@@ -4,7 +4,7 @@
 
 #include "core/FileHelpers.h"
 #include "core/MidiFileWriter.h"
-#include "frame/Form3.h"
+#include "core/SetupToolbar.h"
 #include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 
@@ -19,7 +19,7 @@ void Form1::BuildMidiFile() {
 
   MidiFileWriter::Snapshot score = MidiFileWriter::TakeScore();
   score.tracksUsed = TracksUsed;
-  score.hidden = Form3::hiddenTracks();
+  score.hidden = SetupToolbar::get().HiddenTracks();
   score.bufferSize = MidiBufferSize;
   const MidiFileWriter::Result file = MidiFileWriter::Write(score);
 

@@ -3,7 +3,7 @@
 #include "core/FileHelpers.h"
 
 #include "core/ScoreFile.h"
-#include "frame/Form3.h"
+#include "core/SetupToolbar.h"
 #include "platform/Prompts.h"
 
 #include <QDir>
@@ -40,9 +40,9 @@ void Form1::finishScoreRead(bool plain) {
   if (plain) Module1::MelodyInstrument = 24;
   // Loading the setup toolbar resets the tempo; the file's tempo stays in effect.
   const int16_t tempo = Module1::Tempo;
-  Form3* toolbar = Form3::instance();
+  SetupToolbar& toolbar = SetupToolbar::get();
   Module1::Tempo = tempo;
-  toolbar->TempoLabel->SetCaption(QString::number(tempo));
+  toolbar.ShowTempo(tempo);
   Busy = 0;
   ViewStart = 0;
   ViewEnd = ViewColumns;

@@ -1,7 +1,7 @@
 #include "core/Form1.h"
 
 #include "core/Module1.h"
-#include "frame/Form3.h"
+#include "core/SetupToolbar.h"
 #include "platform/Clock.h"
 #include "platform/MidiOut.h"
 #include "platform/SettingKeys.h"
@@ -41,8 +41,7 @@ void Form1::Device_Click(int16_t Index) {
   resetAndClose();
   midiOutOpen(Module1::MidiOutHandle, 0);
   // Selecting "MIDI Mapper" stores it and reopens through the list's own handler.
-  Form3* f3 = Form3::instance();
-  if (f3 && f3->Combo2) f3->Combo2->SetListIndex(0);
+  SetupToolbar::get().SelectMidiMapper();
 }
 
 void Form1::Form_Activate() {

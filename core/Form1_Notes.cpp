@@ -1,7 +1,7 @@
 #include "core/Form1.h"
 
 #include "core/Module1.h"
-#include "frame/Form3.h"
+#include "core/SetupToolbar.h"
 #include "platform/Clock.h"
 #include "platform/MidiOut.h"
 
@@ -56,19 +56,9 @@ double strumWait(uint32_t ms) {
   }
 }
 
-Form3* setupToolbar() { return Form3::instance(); }
+bool chordBoxChecked(int t) { return SetupToolbar::get().ChordChecked(t); }
 
-bool chordBoxChecked(int t) {
-  Form3* f = setupToolbar();
-  return f && t >= 0 && t < static_cast<int>(f->Ch.size()) && f->Ch[static_cast<size_t>(t)] &&
-         f->Ch[static_cast<size_t>(t)]->Value() == 1;
-}
-
-bool strumBoxChecked(int t) {
-  Form3* f = setupToolbar();
-  return f && t >= 0 && t < static_cast<int>(f->Chkstrum.size()) && f->Chkstrum[static_cast<size_t>(t)] &&
-         f->Chkstrum[static_cast<size_t>(t)]->Value() == 1;
-}
+bool strumBoxChecked(int t) { return SetupToolbar::get().StrumChecked(t); }
 
 // Chord type of melodic track t at column c; tracks without a chord row have none.
 int16_t chordCell(int t, int c) { return IsMelodicTrack(t) ? PolyArray.get(t + 1, c, 0) : 0; }
@@ -167,10 +157,7 @@ void Form1::StartNote(int16_t& Index, int16_t& channel) {
 
   int16_t v = chord;
   SelectChord(v);
-  if (v >= 1 && v <= 7) {
-    Form3* f3 = setupToolbar();
-    if (f3 && f3->Combo3) f3->Combo3->SetListIndex(v - 1);
-  }
+  if (v >= 1 && v <= 7) SetupToolbar::get().SelectChordType(v);
   ChannelVolume[k] = scaled(ChannelVolume[k], 8, 10);
   sendChordNotes(note, strumBoxChecked(t), StrumSeconds, on);
   ChannelVolume[k] = 127;
@@ -232,7 +219,7 @@ void Form1::StopNoteBtnUp(int16_t& Index) {
 void Form1::StopColumnNotes() {
   const int col = ViewStart + PressColumn;
   for (int16_t t = 0; t < TrackCount; ++t) {
-    if (Form3::trackHidden(t)) continue;
+    if (SetupToolbar::get().TrackHidden(t)) continue;
     int16_t cell = static_cast<int16_t>(NoteArray.get(t, col, EmptyCell) % 1000);
     if (cell > 0) {
       NoteTrack = t;

@@ -2,9 +2,9 @@
 #include "core/Form1.h"
 #include "core/Module1.h"
 #include "core/PlayProgress.h"
+#include "core/SetupToolbar.h"
 #include "core/mStopWatch.h"
 #include "frame/Form2.h"
-#include "frame/Form3.h"
 #include "platform/Clock.h"
 #include "platform/MidiOut.h"
 #include "platform/Windowing.h"
@@ -244,7 +244,7 @@ bool Form1::RunColumns(int32_t& columnsPlayed) {
 void Form1::ReleaseLastNotes() {
   for (int16_t t = 0; t < TrackCount; ++t) {
     const size_t k = static_cast<size_t>(t);
-    if (Form3::trackHidden(t) || (LastCell[k] < 0 && SentKeys[k].empty())) continue;
+    if (SetupToolbar::get().TrackHidden(t) || (LastCell[k] < 0 && SentKeys[k].empty())) continue;
     NoteTrack = t;
     int16_t row = static_cast<int16_t>(LastCell[k] >= 0 ? LastCell[k] % 1000 : 0);
     StopNote(row);
@@ -281,7 +281,7 @@ void Form1::PlayNotes() {
   // A song end past the score's last column sounds nothing; the end steps release what sounds.
   if (PlayColumn < 0 || PlayColumn > MaxColumn) return;
   for (int16_t t = 0; t < TrackCount; ++t) {
-    if (Form3::trackHidden(t)) continue;
+    if (SetupToolbar::get().TrackHidden(t)) continue;
     const size_t k = static_cast<size_t>(t);
     NoteTrack = t;
     const int16_t p = LastCell[k];
@@ -356,7 +356,7 @@ void Form1::AdvancePlayCursor() {
   platform::DoEvents();
 }
 
-void Form1::FindSongEnd() { SongEnd = SongEndOf(NoteArray, MaxColumn, Form3::hiddenTracks()); }
+void Form1::FindSongEnd() { SongEnd = SongEndOf(NoteArray, MaxColumn, SetupToolbar::get().HiddenTracks()); }
 
 void Form1::RewindBut_Click() {
   if (Playing != 0) return;
@@ -381,7 +381,7 @@ void Form1::DisableControls() {
 
 void Form1::EnableControls() {
   if (EditingToolbarShown == -1) enableEditingToolbar(true);
-  if (SetupToolbarShown == -1) Form3::instance()->setEnabled(true);
+  if (SetupToolbarShown == -1) SetupToolbar::get().Enable(true);
   if (RecorderShown == -1) Record::instance()->setEnabled(true);
   if (WizardShown == -1) Wiz::instance()->setEnabled(true);
   enableToolbar(*this, true);

@@ -30,13 +30,6 @@ bool heldCell(int16_t cell) { return cell >= HoldOffset; }
 
 int clampData(int v) { return std::clamp(v, 0, 127); }
 
-// Base-2 digits of a text as a number.
-uint32_t fromBinary(const QString& bits) {
-  uint32_t v = 0;
-  for (QChar ch : bits) v = (v << 1) | (ch == QLatin1Char('1') ? 1u : 0u);
-  return v;
-}
-
 // The byte buffer: index 1 holds the file's first byte, index 0 nothing; it grows as it fills.
 class Buffer {
  public:
@@ -65,31 +58,26 @@ class Buffer {
   void WriteVarLength(int32_t Column) {
     // Four 7-bit groups hold any delta the score can give; a backward step is written as 0.
     const int64_t ticks = std::clamp<int64_t>((static_cast<int64_t>(Column) - lastEventColumn) * TicksPerColumn, 0, 0x0FFFFFFF);
-    const QString bits = ToBinaryString(ticks);
-    const int groups = static_cast<int>((bits.size() + 6) / 7);
-    const QString padded = bits.rightJustified(groups * 7, QLatin1Char('0'));
-    for (int g = 0; g < groups; ++g) {
-      const uint32_t group = fromBinary(padded.mid(g * 7, 7));
-      PutMidiByte(static_cast<int>(group | (g + 1 < groups ? 0x80u : 0u)));
-    }
+    int groups = 1;
+    while (groups < 4 && (ticks >> (7 * groups)) != 0) ++groups;
+    for (int g = groups - 1; g >= 0; --g)
+      PutMidiByte(static_cast<int>(((ticks >> (7 * g)) & 0x7F) | (g > 0 ? 0x80 : 0)));
   }
 
   void PatchTrackLength() {
     const int32_t length = std::max<int32_t>(0, pos_ - trackDataStart + 1);
-    const QString bits = ToBinaryString(length).rightJustified(32, QLatin1Char('0'));
     for (int i = 0; i < 4; ++i) {
       const int32_t at = trackDataStart - 4 + i;
-      if (at >= 1 && at <= size_) bytes_[static_cast<size_t>(at)] = static_cast<uint8_t>(fromBinary(bits.mid(i * 8, 8)));
+      if (at >= 1 && at <= size_) bytes_[static_cast<size_t>(at)] = static_cast<uint8_t>((length >> (24 - 8 * i)) & 0xFF);
     }
   }
 
   void WriteTempo(int16_t tempo) {
     // A tempo below 4 gives no 3-byte period (or none at all): the slowest period stands for it.
     const int32_t micros = tempo >= 4 ? 60000000 / tempo : 0xFFFFFF;
-    const QString bits = ToBinaryString(micros).rightJustified(24, QLatin1Char('0'));
     for (int i = 0; i < 3; ++i) {
       const int32_t at = 27 + i;
-      if (at <= size_) bytes_[static_cast<size_t>(at)] = static_cast<uint8_t>(fromBinary(bits.mid(i * 8, 8)));
+      if (at <= size_) bytes_[static_cast<size_t>(at)] = static_cast<uint8_t>((micros >> (16 - 8 * i)) & 0xFF);
     }
   }
 
@@ -119,6 +107,214 @@ struct ChordLine {
   std::vector<int16_t> note, inst, vel;
 };
 
+// chord[k][j]: interval j + 1 of melodic track k.
+using ChordLines = std::array<std::array<ChordLine, 3>, 8>;
+
+// Where each chord line sounds: (k, j) pairs by chunk.
+struct ChordPlaces {
+  std::array<std::vector<std::pair<int, int>>, TrackCount> carried;    // chunk -> chord lines it carries
+  std::array<std::vector<std::pair<int, int>>, TrackCount> ownChords;  // root chunk -> lines kept there
+};
+
+// The last column has no velocity slot: it sounds at full velocity, the cleared value.
+int16_t velocityOf(const Snapshot& score, int t, int c) { return score.volumes.get(t, c + 1, 127); }
+
+// Header chunk and tempo track, bytes 1 to 41.
+void WriteHeaderAndTempoTrack(Buffer& buf, const Snapshot& score) {
+  buf.put({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 14, 0, 48});
+  buf.put({'M', 'T', 'r', 'k', 0, 0, 0, 19, 0, 0xFF, 0x51, 3, 0, 0, 0, 0, 0xFF, 0x58, 4, 4});
+  // Denominator of the time signature from the bar length; lengths the system never sets
+  // take the nearest rule.
+  buf.PutMidiByte(score.barColumns < 8 ? 2 : score.barColumns < 16 ? 3 : 4);
+  buf.put({0x18, 8, 0, 0xFF, 0x2F, 0});
+  buf.WriteTempo(score.tempo);
+}
+
+// Chord notes, found in the order the chunks are written (the chord intervals are one shared
+// set that a chord type out of the table leaves as it is); `intervals` ends as the last chord
+// type met left it.
+ChordLines FindChordLines(const Snapshot& score, size_t columns, std::array<int16_t, 3>& intervals) {
+  ChordLines chord;
+  for (int k = 0; k < 8; ++k) {
+    if (score.hidden[static_cast<size_t>(k)]) continue;
+    for (size_t c = 0; c < columns; ++c) {
+      const int col = static_cast<int>(c);
+      const int16_t type = score.polys.get(k + 1, col);
+      const int16_t root = score.notes.get(k, col, EmptyCell);
+      if (type < 1 || !sounding(root)) continue;
+      SelectChordIntervals(type, intervals[0], intervals[1], intervals[2]);
+      const int row = root % HoldOffset, hold = root - row;
+      if (!IsNoteStart(static_cast<int16_t>(row)) || (hold != 0 && hold != HoldOffset)) continue;
+      for (int j = 0; j < 3; ++j) {
+        if (j > 0 && intervals[static_cast<size_t>(j)] <= 0) continue;
+        const int moved = row - intervals[static_cast<size_t>(j)];
+        if (moved < 0 || moved > 127) continue;  // no such MIDI note
+        ChordLine& line = chord[static_cast<size_t>(k)][static_cast<size_t>(j)];
+        if (!line.used) {
+          line.used = true;
+          line.note.assign(columns, EmptyCell);
+          line.inst.assign(columns, 0);
+          line.vel.assign(columns, 0);
+        }
+        line.note[c] = static_cast<int16_t>(moved + hold);
+        line.inst[c] = score.instruments.get(k, col);
+        line.vel[c] = static_cast<int16_t>(modGeneral::RoundHalfEven(velocityOf(score, k, col) * 0.65));
+      }
+    }
+  }
+  return chord;
+}
+
+// A chord line goes to its carrier track tracksUsed + k + j when that track is free: a track
+// after the root, not the percussion channel's track 9, shown, without notes of its own and
+// wanted by no other chord line. Otherwise it sounds in the root's own chunk and channel.
+ChordPlaces PlaceChordLines(const Snapshot& score, const ChordLines& chord) {
+  std::array<int, TrackCount> claims{};
+  auto carrierOf = [&](int k, int j) { return static_cast<int>(score.tracksUsed) + k + j; };
+  for (int k = 0; k < 8; ++k)
+    for (int j = 0; j < 3; ++j) {
+      const int c = carrierOf(k, j);
+      if (chord[static_cast<size_t>(k)][static_cast<size_t>(j)].used && c >= 0 && c < TrackCount) ++claims[static_cast<size_t>(c)];
+    }
+  auto hasOwnNotes = [&](int t) {
+    for (int c = 0; c <= score.maxColumn; ++c)
+      if (sounding(score.notes.get(t, c, EmptyCell))) return true;
+    return false;
+  };
+  ChordPlaces places;
+  for (int k = 0; k < 8; ++k)
+    for (int j = 0; j < 3; ++j) {
+      if (!chord[static_cast<size_t>(k)][static_cast<size_t>(j)].used) continue;
+      const int c = carrierOf(k, j);
+      const bool free = c > k && c < TrackCount && c != 9 && !score.hidden[static_cast<size_t>(c)] &&
+                        claims[static_cast<size_t>(c)] == 1 && !hasOwnNotes(c);
+      (free ? places.carried[static_cast<size_t>(c)] : places.ownChords[static_cast<size_t>(k)]).push_back({k, j});
+    }
+  return places;
+}
+
+// The lines a chunk plays: the track's own, with the chord lines it carries laid over it, then
+// one line per chord line kept in the root's chunk.
+std::vector<Voice> VoicesOf(const Snapshot& score, int t, size_t columns, const ChordLines& chord,
+                            const ChordPlaces& places) {
+  const size_t ti = static_cast<size_t>(t);
+  std::vector<Voice> voices(1);
+  Voice& own = voices.front();
+  own.note.resize(columns);
+  own.inst.resize(columns);
+  own.vel.resize(columns);
+  for (size_t c = 0; c < columns; ++c) {
+    const int col = static_cast<int>(c);
+    own.note[c] = score.notes.get(t, col, EmptyCell);
+    own.inst[c] = score.instruments.get(t, col);
+    own.vel[c] = velocityOf(score, t, col);
+  }
+  for (auto [k, j] : places.carried[ti]) {
+    const ChordLine& line = chord[static_cast<size_t>(k)][static_cast<size_t>(j)];
+    for (size_t c = 0; c < columns; ++c) {
+      if (line.note[c] == EmptyCell) continue;
+      own.note[c] = line.note[c];
+      own.inst[c] = line.inst[c];
+      own.vel[c] = line.vel[c];
+    }
+  }
+  for (auto [k, j] : places.ownChords[ti]) {
+    const ChordLine& line = chord[static_cast<size_t>(k)][static_cast<size_t>(j)];
+    Voice v;
+    v.note = line.note;
+    v.inst = line.inst;
+    v.vel = line.vel;
+    voices.push_back(std::move(v));
+  }
+  return voices;
+}
+
+// The events of track t's chunk, column by column: program changes, then all releases of the
+// column before its new notes, so that no release cuts a new note of the same key. lastCell and
+// lastInstrument follow the track's own line.
+void WriteTrackEvents(Buffer& buf, int t, std::vector<Voice>& voices, int16_t& lastCell, int16_t& lastInstrument) {
+  const size_t columns = voices.front().note.size();
+  bool drums = false;
+  int drumKey = 0;
+  for (size_t c = 0; c < columns; ++c) {
+    const int col = static_cast<int>(c);
+    Voice& own = voices.front();
+    own.last = lastCell;
+    const int16_t n = own.note[c];
+    if (startCell(n) && own.inst[c] != lastInstrument) {
+      const int16_t inst = own.inst[c];
+      if (inst >= 128) {
+        drums = true;
+        drumKey = inst - 93;
+      } else {
+        drums = false;
+        if (inst >= 0) {  // a negative instrument (only a file brings one) changes nothing
+          buf.WriteVarLength(col);
+          buf.PutMidiByte(0xC0 + (t & 0x0F));
+          buf.PutMidiByte(inst);
+          buf.lastEventColumn = col;
+        }
+      }
+    }
+    // Which key a cell sounds on; -1 when it names no MIDI note.
+    auto keyOf = [&](int16_t cell, int& channel) {
+      if (drums) {
+        channel = 9;
+        return drumKey >= 0 && drumKey <= 127 ? drumKey : -1;
+      }
+      channel = t;
+      const int note = 127 - (cell >= HoldOffset ? cell - HoldOffset : cell);
+      return note >= 0 && note <= 127 ? note : -1;
+    };
+    for (Voice& v : voices) {
+      const int16_t cur = v.note[c];
+      if (!sounding(v.last) || heldCell(cur)) continue;
+      int channel = v.onChannel, note = v.onNote;
+      if (!v.onValid) note = keyOf(v.last, channel);
+      v.onValid = false;
+      if (note < 0) continue;
+      buf.WriteVarLength(col);
+      buf.WriteNoteOff(channel, note);
+      buf.lastEventColumn = col;
+    }
+    for (Voice& v : voices) {
+      const int16_t cur = v.note[c];
+      if (startCell(cur)) {
+        int channel = 0;
+        const int note = keyOf(cur, channel);
+        if (note >= 0) {
+          buf.WriteVarLength(col);
+          buf.WriteNoteOn(channel, note, v.vel[c]);
+          buf.lastEventColumn = col;
+          v.onValid = true;
+          v.onChannel = channel;
+          v.onNote = note;
+        }
+      }
+      v.last = cur;
+    }
+    lastCell = n;
+    if (startCell(n)) lastInstrument = own.inst[c];
+  }
+}
+
+// Track t's chunk: a hidden track's holds only its end, E columns in.
+void WriteTrackChunk(Buffer& buf, const Snapshot& score, int t, int32_t E, const ChordLines& chord,
+                     const ChordPlaces& places, int16_t& lastCell, int16_t& lastInstrument) {
+  lastCell = -1;
+  lastInstrument = -1;
+  buf.lastEventColumn = 0;
+  buf.put({'M', 'T', 'r', 'k', 0, 0, 0, 0});
+  buf.trackDataStart = buf.pos() + 1;
+  if (!score.hidden[static_cast<size_t>(t)]) {
+    std::vector<Voice> voices = VoicesOf(score, t, static_cast<size_t>(E), chord, places);
+    WriteTrackEvents(buf, t, voices, lastCell, lastInstrument);
+  }
+  buf.WriteVarLength(E);
+  buf.put({0xFF, 0x2F, 0});
+  buf.PatchTrackLength();
+}
+
 }  // namespace
 
 QString ToBinaryString(int64_t Number) {
@@ -144,200 +340,17 @@ Snapshot TakeScore() {
 Result Write(const Snapshot& score) {
   Result out;
   Buffer buf(score.bufferSize);
-  std::array<int16_t, 3> intervals = score.chordIntervals;
-  const std::array<bool, TrackCount>& hidden = score.hidden;
+  WriteHeaderAndTempoTrack(buf, score);
 
-  // Header chunk and tempo track, bytes 1 to 41.
-  buf.put({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 14, 0, 48});
-  buf.put({'M', 'T', 'r', 'k', 0, 0, 0, 19, 0, 0xFF, 0x51, 3, 0, 0, 0, 0, 0xFF, 0x58, 4, 4});
-  // Denominator of the time signature from the bar length; lengths the system never sets
-  // take the nearest rule.
-  buf.PutMidiByte(score.barColumns < 8 ? 2 : score.barColumns < 16 ? 3 : 4);
-  buf.put({0x18, 8, 0, 0xFF, 0x2F, 0});
-  buf.WriteTempo(score.tempo);
-
-  out.songEnd = SongEndOf(score.notes, score.maxColumn, hidden);
+  out.songEnd = SongEndOf(score.notes, score.maxColumn, score.hidden);
   const int32_t E = out.songEnd + 1;  // one column more than the song, to switch off the last notes
-  const size_t columns = static_cast<size_t>(E);
 
-  auto velocityOf = [&](int t, int c) {
-    // The last column has no velocity slot: it sounds at full velocity, the cleared value.
-    return score.volumes.get(t, c + 1, 127);
-  };
-  auto ownVoice = [&](int t) {
-    Voice v;
-    v.note.resize(columns);
-    v.inst.resize(columns);
-    v.vel.resize(columns);
-    for (size_t c = 0; c < columns; ++c) {
-      const int col = static_cast<int>(c);
-      v.note[c] = score.notes.get(t, col, EmptyCell);
-      v.inst[c] = score.instruments.get(t, col);
-      v.vel[c] = velocityOf(t, col);
-    }
-    return v;
-  };
-
-  // Chord notes, found in the order the chunks are written (the chord intervals are one shared
-  // set that a chord type out of the table leaves as it is). chord[k][j]: interval j + 1 of
-  // melodic track k.
-  std::array<std::array<ChordLine, 3>, 8> chord;
-  for (int k = 0; k < 8; ++k) {
-    if (hidden[static_cast<size_t>(k)]) continue;
-    for (size_t c = 0; c < columns; ++c) {
-      const int col = static_cast<int>(c);
-      const int16_t type = score.polys.get(k + 1, col);
-      const int16_t root = score.notes.get(k, col, EmptyCell);
-      if (type < 1 || !sounding(root)) continue;
-      SelectChordIntervals(type, intervals[0], intervals[1], intervals[2]);
-      const int row = root % HoldOffset, hold = root - row;
-      if (!IsNoteStart(static_cast<int16_t>(row)) || (hold != 0 && hold != HoldOffset)) continue;
-      for (int j = 0; j < 3; ++j) {
-        if (j > 0 && intervals[static_cast<size_t>(j)] <= 0) continue;
-        const int moved = row - intervals[static_cast<size_t>(j)];
-        if (moved < 0 || moved > 127) continue;  // no such MIDI note
-        ChordLine& line = chord[static_cast<size_t>(k)][static_cast<size_t>(j)];
-        if (!line.used) {
-          line.used = true;
-          line.note.assign(columns, EmptyCell);
-          line.inst.assign(columns, 0);
-          line.vel.assign(columns, 0);
-        }
-        line.note[c] = static_cast<int16_t>(moved + hold);
-        line.inst[c] = score.instruments.get(k, col);
-        line.vel[c] = static_cast<int16_t>(modGeneral::RoundHalfEven(velocityOf(k, col) * 0.65));
-      }
-    }
-  }
-
-  // A chord line goes to its carrier track tracksUsed + k + j when that track is free: a track
-  // after the root, not the percussion channel's track 9, shown, without notes of its own and
-  // wanted by no other chord line. Otherwise it sounds in the root's own chunk and channel.
-  std::array<int, TrackCount> claims{};
-  auto carrierOf = [&](int k, int j) { return static_cast<int>(score.tracksUsed) + k + j; };
-  for (int k = 0; k < 8; ++k)
-    for (int j = 0; j < 3; ++j) {
-      const int c = carrierOf(k, j);
-      if (chord[static_cast<size_t>(k)][static_cast<size_t>(j)].used && c >= 0 && c < TrackCount) ++claims[static_cast<size_t>(c)];
-    }
-  auto hasOwnNotes = [&](int t) {
-    for (int c = 0; c <= score.maxColumn; ++c)
-      if (sounding(score.notes.get(t, c, EmptyCell))) return true;
-    return false;
-  };
-  std::array<std::vector<std::pair<int, int>>, TrackCount> carried;   // chunk -> chord lines it carries
-  std::array<std::vector<std::pair<int, int>>, TrackCount> ownChords;  // root chunk -> lines kept there
-  for (int k = 0; k < 8; ++k)
-    for (int j = 0; j < 3; ++j) {
-      if (!chord[static_cast<size_t>(k)][static_cast<size_t>(j)].used) continue;
-      const int c = carrierOf(k, j);
-      const bool free = c > k && c < TrackCount && c != 9 && !hidden[static_cast<size_t>(c)] &&
-                        claims[static_cast<size_t>(c)] == 1 && !hasOwnNotes(c);
-      (free ? carried[static_cast<size_t>(c)] : ownChords[static_cast<size_t>(k)]).push_back({k, j});
-    }
-
-  for (int t = 0; t < TrackCount; ++t) {
-    const size_t ti = static_cast<size_t>(t);
-    int16_t& lastCell = out.lastCell[ti];
-    int16_t& lastInstrument = out.lastInstrument[ti];
-    lastCell = -1;
-    lastInstrument = -1;
-    buf.lastEventColumn = 0;
-    buf.put({'M', 'T', 'r', 'k', 0, 0, 0, 0});
-    buf.trackDataStart = buf.pos() + 1;
-
-    if (!hidden[ti]) {
-      std::vector<Voice> voices;
-      voices.push_back(ownVoice(t));
-      for (auto [k, j] : carried[ti]) {
-        const ChordLine& line = chord[static_cast<size_t>(k)][static_cast<size_t>(j)];
-        Voice& v = voices.front();
-        for (size_t c = 0; c < columns; ++c) {
-          if (line.note[c] == EmptyCell) continue;
-          v.note[c] = line.note[c];
-          v.inst[c] = line.inst[c];
-          v.vel[c] = line.vel[c];
-        }
-      }
-      for (auto [k, j] : ownChords[ti]) {
-        const ChordLine& line = chord[static_cast<size_t>(k)][static_cast<size_t>(j)];
-        Voice v;
-        v.note = line.note;
-        v.inst = line.inst;
-        v.vel = line.vel;
-        voices.push_back(std::move(v));
-      }
-
-      bool drums = false;
-      int drumKey = 0;
-      for (size_t c = 0; c < columns; ++c) {
-        const int col = static_cast<int>(c);
-        Voice& own = voices.front();
-        own.last = lastCell;
-        const int16_t n = own.note[c];
-        if (startCell(n) && own.inst[c] != lastInstrument) {
-          const int16_t inst = own.inst[c];
-          if (inst >= 128) {
-            drums = true;
-            drumKey = inst - 93;
-          } else {
-            drums = false;
-            if (inst >= 0) {  // a negative instrument (only a file brings one) changes nothing
-              buf.WriteVarLength(col);
-              buf.PutMidiByte(0xC0 + (t & 0x0F));
-              buf.PutMidiByte(inst);
-              buf.lastEventColumn = col;
-            }
-          }
-        }
-        // Which key a cell sounds on; -1 when it names no MIDI note.
-        auto keyOf = [&](int16_t cell, int& channel) {
-          if (drums) {
-            channel = 9;
-            return drumKey >= 0 && drumKey <= 127 ? drumKey : -1;
-          }
-          channel = t;
-          const int note = 127 - (cell >= HoldOffset ? cell - HoldOffset : cell);
-          return note >= 0 && note <= 127 ? note : -1;
-        };
-        // All releases of the column come before its new notes, so that no release cuts a new
-        // note of the same key.
-        for (Voice& v : voices) {
-          const int16_t cur = v.note[c];
-          if (!sounding(v.last) || heldCell(cur)) continue;
-          int channel = v.onChannel, note = v.onNote;
-          if (!v.onValid) note = keyOf(v.last, channel);
-          v.onValid = false;
-          if (note < 0) continue;
-          buf.WriteVarLength(col);
-          buf.WriteNoteOff(channel, note);
-          buf.lastEventColumn = col;
-        }
-        for (Voice& v : voices) {
-          const int16_t cur = v.note[c];
-          if (startCell(cur)) {
-            int channel = 0;
-            const int note = keyOf(cur, channel);
-            if (note >= 0) {
-              buf.WriteVarLength(col);
-              buf.WriteNoteOn(channel, note, v.vel[c]);
-              buf.lastEventColumn = col;
-              v.onValid = true;
-              v.onChannel = channel;
-              v.onNote = note;
-            }
-          }
-          v.last = cur;
-        }
-        lastCell = n;
-        if (startCell(n)) lastInstrument = own.inst[c];
-      }
-    }
-
-    buf.WriteVarLength(E);
-    buf.put({0xFF, 0x2F, 0});
-    buf.PatchTrackLength();
-  }
+  std::array<int16_t, 3> intervals = score.chordIntervals;
+  const ChordLines chord = FindChordLines(score, static_cast<size_t>(E), intervals);
+  const ChordPlaces places = PlaceChordLines(score, chord);
+  for (int t = 0; t < TrackCount; ++t)
+    WriteTrackChunk(buf, score, t, E, chord, places, out.lastCell[static_cast<size_t>(t)],
+                    out.lastInstrument[static_cast<size_t>(t)]);
 
   out.bytes = buf.file();
   out.bufferSize = buf.size();

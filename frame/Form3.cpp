@@ -410,6 +410,56 @@ std::array<bool, 13> Form3::hiddenTracks() {
   return hidden;
 }
 
+// ---- What the score needs of this window
+
+SetupToolbar& SetupToolbar::get() { return *Form3::instance(); }
+
+bool SetupToolbar::loaded() { return Form3::isLoaded(); }
+
+void SetupToolbar::forgetSongState() { Form3::forgetSongState(); }
+
+bool Form3::ChordChecked(int t) {
+  return t >= 0 && t < static_cast<int>(Ch.size()) && Ch[static_cast<size_t>(t)] && Ch[static_cast<size_t>(t)]->Value() == 1;
+}
+
+bool Form3::StrumChecked(int t) {
+  return t >= 0 && t < static_cast<int>(Chkstrum.size()) && Chkstrum[static_cast<size_t>(t)] &&
+         Chkstrum[static_cast<size_t>(t)]->Value() == 1;
+}
+
+void Form3::SelectChordType(int16_t type) {
+  if (type >= 1 && type <= 7 && Combo3) Combo3->SetListIndex(type - 1);
+}
+
+void Form3::ShowTempo(int16_t tempo) { TempoLabel->SetCaption(QString::number(tempo)); }
+
+void Form3::SelectMidiMapper() {
+  if (Combo2) Combo2->SetListIndex(0);
+}
+
+void Form3::ResetForClear() {
+  TrackSel_MouseDown(0, 1, 0, 0, 0);
+  SetTrackHidePicture(0, Image3->Picture());
+  TrackSel_Click(0);
+  for (size_t k = 0; k < 8; ++k) {
+    Ch[k]->SetValue(0);
+    Chkstrum[k]->SetValue(0);
+  }
+  SSTab1->setCurrentIndex(0);
+  Module1::Tempo = 100;
+  TrackSel[0]->SetValue(true);
+}
+
+void Form3::UnhideTrack(int t) {
+  if (!isLoaded() || t < 0 || t > 12) return;
+  TrackHide[static_cast<size_t>(t)]->setEnabled(true);
+  TrackHide[static_cast<size_t>(t)]->SetValue(0);
+}
+
+void Form3::LockTrackShown(int t) {
+  if (isLoaded() && t >= 0 && t <= 12) TrackHide[static_cast<size_t>(t)]->setEnabled(false);
+}
+
 void Form3::TrackSel_MouseDown(int16_t Index, int Button, int Shift, float X, float Y) {
   (void)Button, (void)Shift, (void)X, (void)Y;
   if (Index < 0 || Index > 12) return;

@@ -1,19 +1,21 @@
 #pragma once
 // The setup toolbar: device, channels, instruments, chords, strum, tempo, volume, staff height.
-// Other windows read its controls while they play, draw and export.
+// The score code (core/) sees it only through SetupToolbar (core/SetupToolbar.h); the tablet's
+// drawing and editing read its hide boxes here while they draw and edit.
 #include <QImage>
 #include <QStringList>
 #include <array>
 #include <cstdint>
 #include <optional>
 
+#include "core/SetupToolbar.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 
 class QGroupBox;
 class QTabWidget;
 
-class Form3 : public platform::Form, public platform::DefaultInstance<Form3> {
+class Form3 : public platform::Form, public platform::DefaultInstance<Form3>, public SetupToolbar {
   Q_OBJECT
  public:
   Form3();
@@ -53,6 +55,21 @@ class Form3 : public platform::Form, public platform::DefaultInstance<Form3> {
   void lblVolume_MouseMove(int Button, int Shift, float X, float Y);
   void lblVolume_MouseUp(int Button, int Shift, float X, float Y);
   void imgTitleClose_Click();
+
+  // What the score needs of this window (see SetupToolbar).
+  bool TrackHidden(int t) override { return trackHidden(t); }
+  std::array<bool, 13> HiddenTracks() override { return hiddenTracks(); }
+  bool ChordChecked(int t) override;
+  bool StrumChecked(int t) override;
+  void SelectChordType(int16_t type) override;
+  void ShowTempo(int16_t tempo) override;
+  int32_t TrackColour(int t) override { return TrackSelBackColor(t); }
+  void SelectMidiMapper() override;
+  void ResetForClear() override;
+  void UnhideTrack(int t) override;
+  void LockTrackShown(int t) override;
+  void Enable(bool on) override { setEnabled(on); }
+  void ShowToolbar() override { Show(); }
 
   // Whether track t is hidden: its hide box is checked (value 1). Every part that skips hidden
   // tracks asks here, afresh at each use; a track without a box (outside 0 to 12) is not hidden.

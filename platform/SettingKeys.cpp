@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <type_traits>
 
 namespace platform {
 namespace {
@@ -106,7 +107,8 @@ constexpr bool writtenSpellingsNameTheirRow() {
   return true;
 }
 
-static_assert(std::size(kKeys) == keys::End, "every key constant has one row and every row one constant");
+static_assert(!std::is_convertible_v<decltype(keys::End), SettingKeyId>, "the key count is no key a reader takes");
+static_assert(std::size(kKeys) == static_cast<std::size_t>(keys::End), "every key constant has one row and every row one constant");
 static_assert(rowsInKeyOrder(), "the rows stand in the order of the key constants");
 static_assert(namesDistinct(), "two rows name one stored value (names are compared without case)");
 static_assert(writtenSpellingsNameTheirRow(), "a written spelling differs from its row's name in case only");

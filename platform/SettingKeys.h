@@ -26,9 +26,11 @@ enum Key : uint8_t {
   // Recorder
   RecordLeft, RecordTop, Autoencode, DeleteWAV, ShowNotePosition, MP3Quality, MP3Bitrate, WAVFormat, MixerProgram,
   // Wizard
-  ShowTips, WizLeft, WizTop,
-  End  // not a key: the number of keys
+  ShowTips, WizLeft, WizTop
 };
+// The number of keys. Not a key itself, so no reader or writer takes it; a key added after
+// WizTop must move it on (the table's size check in SettingKeys.cpp fails to compile until then).
+inline constexpr int End = WizTop + 1;
 }  // namespace keys
 
 using SettingKeyId = keys::Key;
@@ -70,7 +72,8 @@ std::optional<int32_t> settingInt(SettingKeyId key, std::optional<double> def = 
 // keeps `current`.
 bool settingFlag(SettingKeyId key, bool current, std::optional<bool> def = std::nullopt);
 
-// Writes a key under the program's settings identity (written through at once).
+// Writes a key under the program's settings identity. Every read sees the write at once; the
+// writes are saved together at the next idle turn of the event loop and at the program's end.
 void saveSetting(SettingKeyId key, const QString& value);
 
 // Whether a number lies in the key's range (screen ranges against the screens' area now).

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "platform/ControlTable.h"
 #include "platform/MidiOut.h"
 #include "platform/Prompts.h"
 #include "platform/Windowing.h"
@@ -56,7 +57,7 @@ void CentreForm(QWidget* window) {
   const double dy = std::nearbyint((s.height() * 15.0 - window->height() * 15.0));
   const int left = static_cast<int>(dx) / 2;
   const int top = static_cast<int>(dy) / 3;
-  window->move(left / 15, top / 15);
+  window->move(platform::twipsToPixels(left), platform::twipsToPixels(top));
 }
 
 void OpenSynthesizer() {

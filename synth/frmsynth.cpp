@@ -10,6 +10,7 @@
 #include "core/mStopWatch.h"
 #include "core/modGeneral.h"
 #include "frame/Modwindow.h"
+#include "platform/ControlTable.h"
 #include "platform/MidiOut.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SettingKeys.h"
@@ -27,7 +28,7 @@ void save(platform::SettingKeyId key, int value) { platform::saveSetting(key, QS
 frmsynth::frmsynth() : platform::Form(nullptr, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("frmsynth"));
   setWindowTitle(QStringLiteral("Mellora  Keyboard  v1.0"));
-  resize(9105 / 15, 5265 / 15);
+  resize(platform::twipsToPixels(9105), platform::twipsToPixels(5265));
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(207, 207, 207));
   setPalette(pal);
@@ -85,8 +86,8 @@ void frmsynth::Form_Load() {
   }
   const KeyPlace& last = KeyGeom[KeyCount - 1];
   const int panelTwips = static_cast<int>(std::lround(last.left + last.width));
-  Picture1->resize(panelTwips / 15, Picture1->height());
-  Picture5->resize((panelTwips + 300) / 15, Picture5->height());
+  Picture1->resize(platform::twipsToPixels(panelTwips), Picture1->height());
+  Picture5->resize(platform::twipsToPixels(panelTwips + 300), Picture5->height());
   FillDeviceList();
   ModSynth::CentreForm(this);
   InitChannelSettings();

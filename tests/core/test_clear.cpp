@@ -1,5 +1,7 @@
 #include "tests/frame/setup_fixture.h"
 
+#include "core/SetupToolbar.h"
+
 #include <QTabWidget>
 
 using namespace Module1;
@@ -128,4 +130,49 @@ TEST_F(SetupTest, NewScoreKeepsVelocitiesTempoAndChordBoxes) {
   EXPECT_EQ(f1->StartMark, 0);
   EXPECT_EQ(f1->HScroll1->Value(), f1->HScroll1->Min());
   EXPECT_EQ(f1->Busy, 0);
+}
+
+// The score reads and sets the toolbar only through SetupToolbar: the first use loads it hidden,
+// with its load handler, and each question reads its own box.
+TEST_F(SetupTest, TheScoreSeesTheToolbarThroughItsInterface) {
+  Form3::unloadForm();
+  ASSERT_FALSE(SetupToolbar::loaded());
+  SetupToolbar& toolbar = SetupToolbar::get();
+  ASSERT_TRUE(SetupToolbar::loaded());
+  Form3* setup = Form3::instance();
+  EXPECT_EQ(&toolbar, static_cast<SetupToolbar*>(setup));
+  EXPECT_FALSE(setup->isVisible());
+  EXPECT_EQ(setup->Combo2->ListCount(), 3);  // the load handler listed the devices
+
+  setup->Ch[2]->SetValue(1);
+  setup->Chkstrum[5]->SetValue(1);
+  setup->TrackHide[11]->SetValue(1);
+  struct Case {
+    int track;
+    bool chord, strum, hidden;
+  };
+  for (const Case& c : {Case{-1, false, false, false}, Case{2, true, false, false}, Case{5, false, true, false},
+                        Case{8, false, false, false}, Case{11, false, false, true}, Case{13, false, false, false}}) {
+    EXPECT_EQ(toolbar.ChordChecked(c.track), c.chord) << c.track;
+    EXPECT_EQ(toolbar.StrumChecked(c.track), c.strum) << c.track;
+    EXPECT_EQ(toolbar.TrackHidden(c.track), c.hidden) << c.track;
+    if (c.track >= 0 && c.track <= 12) {
+      EXPECT_EQ(toolbar.HiddenTracks()[static_cast<size_t>(c.track)], c.hidden) << c.track;
+    }
+  }
+  for (int t = 0; t <= 12; ++t) EXPECT_EQ(toolbar.TrackColour(t), Form3::ChannelColors[static_cast<size_t>(t)]) << t;
+
+  // Chord type 3 through the list's handler; types outside the list change nothing.
+  toolbar.SelectChordType(3);
+  EXPECT_EQ(setup->Combo3->ListIndex(), 2);
+  EXPECT_EQ(ChordInterval1, Form3::ChordIntervals[2][0]);
+  EXPECT_EQ(ChordInterval3, Form3::ChordIntervals[2][2]);
+  EXPECT_EQ(PolyArray.get(3, 0), 3);  // the checked chord box's row is rewritten
+  for (int16_t type : {0, 8}) {
+    toolbar.SelectChordType(type);
+    EXPECT_EQ(setup->Combo3->ListIndex(), 2) << type;
+  }
+  toolbar.ShowTempo(250);
+  EXPECT_EQ(Tempo, 250);
+  EXPECT_EQ(setup->TempoLabel->Caption(), QString("250"));
 }
