@@ -159,15 +159,6 @@ TEST_F(PlayerTest, RealMp3sPlayToTheirEnd) {
 
 namespace {
 
-// Bytes the process has read from files so far (all threads).
-qint64 bytesRead() {
-  QFile f(QStringLiteral("/proc/self/io"));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
-  return -1;
-}
-
 // A file of `head`, then `tail` bytes of zeros or of random bytes.
 void writeWithTail(const QString& path, const QByteArray& head, qint64 tail, bool random) {
   QFile f(path);
@@ -260,9 +251,9 @@ TEST_F(PlayerTest, LargeFilesThatAreNoSoundAreRefusedFromTheirStart) {
     writeWithTail(path, c.head, kSize, c.random);
     const auto logBefore = logTexts().size();
     r->Text6->SetText(path);
-    const qint64 before = bytesRead();
+    const qint64 before = bytesReadSoFar();
     r->Cmd2_Click(1);
-    const qint64 read = bytesRead() - before;
+    const qint64 read = bytesReadSoFar() - before;
     EXPECT_LT(read, 3 * 1024 * 1024) << "the whole file was searched for sound";
     const QStringList log = logTexts().mid(logBefore);
     EXPECT_TRUE(log.contains(QStringLiteral("Error: Can't open this file. Try another file."))) << log.join(QLatin1Char('|')).toStdString();
@@ -298,9 +289,9 @@ TEST_F(PlayerTest, AnMp3WithAJunkTailPlaysItsSoundAndStops) {
     guard.start(30000);
     std::vector<float> heard;
     platform::audio::startCapture(10.0);
-    const qint64 before = bytesRead();
+    const qint64 before = bytesReadSoFar();
     r->Cmd2_Click(1);
-    const qint64 read = bytesRead() - before;
+    const qint64 read = bytesReadSoFar() - before;
     platform::audio::stopCapture();
     platform::audio::drainCapture(heard);
     guard.stop();
@@ -473,6 +464,19 @@ TEST_F(PlayerTest, OpenFileChoosesTheSourceByType) {
   // Cancelled: nothing changes.
   r->Cmd2_Click(0);
   EXPECT_EQ(r->Text6->Text(), mp3);
+}
+
+// A score source far larger than any score is refused unread; the composer keeps its score.
+TEST_F(PlayerTest, AScoreSourceTooLargeForAScoreIsRefused) {
+  const QString sng = tempPath(QStringLiteral("huge.sng"));
+  writeSparseFile(sng, 2LL << 30);
+  f1->ClearNoteArrays();
+  NoteArray.set(3, 7, 64);
+  prompts->fileAnswers.push_back({sng, 1});
+  r->Cmd2_Click(0);
+  ASSERT_EQ(messages().size(), 1);
+  EXPECT_TRUE(messages()[0].contains(QLatin1Char('"') + sng + QLatin1Char('"')));
+  EXPECT_EQ(NoteArray.get(3, 7), 64);
 }
 
 TEST_F(PlayerTest, RenameFile) {
