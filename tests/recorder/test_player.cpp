@@ -477,6 +477,11 @@ TEST_F(PlayerTest, AScoreSourceTooLargeForAScoreIsRefused) {
   ASSERT_EQ(messages().size(), 1);
   EXPECT_TRUE(messages()[0].contains(QLatin1Char('"') + sng + QLatin1Char('"')));
   EXPECT_EQ(NoteArray.get(3, 7), 64);
+  // The lessons' open, which reads a score twice, says it once.
+  prompts->fileAnswers.push_back({sng, 1});
+  r->C4_Click();
+  EXPECT_EQ(messages().size(), 2);
+  EXPECT_EQ(NoteArray.get(3, 7), 64);
 }
 
 TEST_F(PlayerTest, RenameFile) {
