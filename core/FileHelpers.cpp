@@ -112,4 +112,20 @@ bool ReplaceFileSafely(const QString& path, const QByteArray& bytes, const QStri
   return false;
 }
 
+std::optional<QByteArray> ReadSmallFile(const QString& path, qint64 limit, const QString& what, const QString& limitText) {
+  const QFileInfo fi(path);
+  QFile f(path);
+  QByteArray bytes;
+  // The size is asked first, and at most one byte past the limit is read of a file that grows.
+  if (fi.size() <= limit && !fi.isDir() && f.open(QIODevice::ReadOnly)) {
+    bytes = f.read(limit + 1);
+    if (bytes.size() <= limit) return bytes;
+  }
+  if (fi.size() <= limit && bytes.size() <= limit) return QByteArray();
+  MsgBox(QStringLiteral("\"%1\" was not opened.\n\nIt is larger than %2, and no %3 is that large.")
+             .arg(QDir::toNativeSeparators(path), limitText, what),
+         vbExclamation, platform::ProductName);
+  return std::nullopt;
+}
+
 }  // namespace Module1

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace Module1 {
 
@@ -29,5 +30,10 @@ ErrorInfo WriteBytesToFile(const QString& path, const QByteArray& bytes);
 // written, so a failed save never destroys what was there. A failure is told to the user, naming
 // the file (`what`: "score", "MIDI file") and the reason. Returns whether the file was written.
 bool ReplaceFileSafely(const QString& path, const QByteArray& bytes, const QString& what);
+
+// Reads a whole file of a kind that is never large. One larger than `limit` bytes is not read:
+// a message box names it and says that no `what` ("score file") is that large (`limitText`, as
+// "16 MB"), and the result is empty. A file that cannot be read gives no bytes.
+std::optional<QByteArray> ReadSmallFile(const QString& path, qint64 limit, const QString& what, const QString& limitText);
 
 }  // namespace Module1

@@ -16,21 +16,25 @@ bool Form1::SaveScore() {
 }
 
 namespace {
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
+// A file too large to be a score is refused with a message and leaves the score as it is.
+std::optional<QByteArray> readScore(const QString& path) {
+  return Module1::ReadSmallFile(path, ScoreFile::MaxFileBytes, QStringLiteral("score file"),
+                                QString::fromLatin1(ScoreFile::MaxFileText));
 }
 }  // namespace
 
 void Form1::OpenPoliFile(const QString& path) {
-  const ScoreFile::ReadOutcome r = ScoreFile::Read(readAll(path), true, TrackInstrument);
+  const std::optional<QByteArray> bytes = readScore(path);
+  if (!bytes) return;
+  const ScoreFile::ReadOutcome r = ScoreFile::Read(*bytes, true, TrackInstrument);
   if (r.percussionShown) Beatbox->resize(Beatbox->width(), 36);
   finishScoreRead(false);
 }
 
 void Form1::OpenFile(const QString& path) {
-  const ScoreFile::ReadOutcome r = ScoreFile::Read(readAll(path), false, TrackInstrument);
+  const std::optional<QByteArray> bytes = readScore(path);
+  if (!bytes) return;
+  const ScoreFile::ReadOutcome r = ScoreFile::Read(*bytes, false, TrackInstrument);
   if (r.percussionShown) Beatbox->resize(Beatbox->width(), 36);
   finishScoreRead(true);
 }

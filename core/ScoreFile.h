@@ -8,6 +8,13 @@
 
 namespace ScoreFile {
 
+// The largest file the readers take. The composer writes at most 48 rows of 1001 values of up to
+// seven characters and a few short lines (about 340 kB); the keyboard composer writes a full row
+// in ten blocks for every tick it captured, 196 bytes a tick, so 16 MB holds a capture of some
+// fourteen minutes at its 10 ms tick. Larger files are refused before they are read.
+constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
+inline const char* const MaxFileText = "16 MB";
+
 using TrackInstruments = std::array<int16_t, 13>;
 
 // The full layout of the score in Module1's arrays, Tempo and the given track instruments.

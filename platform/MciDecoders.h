@@ -2,6 +2,7 @@
 // The readers behind the "MPEGVideo" device: each gives a file's sound as interleaved stereo
 // float frames at the file's own rate, from any position. Private to the media devices (Mci*.cpp).
 #include <QString>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,10 +24,20 @@ class Decoder {
   virtual bool seek(uint64_t frame) = 0;
   // Fills up to `frames` stereo frames; 0 at the end or on a damaged file.
   virtual size_t read(float* stereo, size_t frames) = 0;
+  // A flag that, once set, ends a seek or read in progress soon (it then reads as the end); a
+  // later seek starts afresh.
+  void setCancel(const std::atomic<bool>* flag) { cancel_ = flag; }
+
+ protected:
+  bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
+
+ private:
+  const std::atomic<bool>* cancel_ = nullptr;
 };
 
-// Opens `path` with the reader its first bytes or its name call for (a MIDI file plays through
-// the synthesizer with the chosen SoundFont). MCI_OK, or the error the "open" command returns.
+// Opens `path` with the reader its content calls for, whatever its name (a MIDI file plays
+// through the synthesizer with the chosen SoundFont). Reads no more than the start of a file that
+// none of them plays. MCI_OK, or the error the "open" command returns.
 uint32_t openDecoder(const QString& path, std::unique_ptr<Decoder>& out);
 
 }  // namespace platform::mci::detail

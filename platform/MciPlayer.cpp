@@ -22,6 +22,8 @@ constexpr size_t kPlayerRingFrames = static_cast<size_t>(kRate) * 2;
 }  // namespace
 
 PlayerSource::PlayerSource(std::unique_ptr<Decoder> d) : decoder_(std::move(d)), ring_(kPlayerRingFrames * 2) {
+  // Stopping the worker ends the decoder's read in progress too (a long search for a frame).
+  decoder_->setCancel(&stop_);
   length_ = framesOf(static_cast<double>(decoder_->frames()) / decoder_->rate());
 }
 

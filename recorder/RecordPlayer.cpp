@@ -12,6 +12,7 @@
 #include "core/FileHelpers.h"
 #include "core/Form1.h"
 #include "core/Module1.h"
+#include "core/ScoreFile.h"
 #include "core/clsDialog.h"
 #include "core/modGeneral.h"
 #include "platform/Clock.h"
@@ -134,7 +135,9 @@ void Record::C4_Click() {
   if (Gone()) return;
   const QString ext = Text6->Text().trimmed().right(3).toLower();
   if (ext == QLatin1String("sng")) {
-    if (Form1* f1 = Form1::instance()) f1->OpenFile(Text6->Text().trimmed());
+    // A file too large to be a score was refused, and said so, by the first read.
+    if (Form1* f1 = Form1::instance(); f1 && QFileInfo(Text6->Text().trimmed()).size() <= ScoreFile::MaxFileBytes)
+      f1->OpenFile(Text6->Text().trimmed());
     if (Gone()) return;
     Optsourcesng->SetValue(true);
   } else if (ext == QLatin1String("mid")) {

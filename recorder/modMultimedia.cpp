@@ -16,10 +16,11 @@ namespace {
 QString send(const QString& command) { return ResultText(Send(command)); }
 
 // Paths have no short form here: an existing path is its own, a missing one has none. A path
-// with blanks or quotes is quoted, so that its words cannot be read as command keywords.
-QString shortForm(const QString& path, int bufferChars) {
+// with blanks or quotes is quoted, so that its words cannot be read as command keywords. Whole
+// paths are long, so no command is cut to a buffer's length.
+QString shortForm(const QString& path) {
   if (path.isEmpty() || !QFileInfo::exists(path)) return QString();
-  return platform::mci::quotePath(path.left(bufferChars - 1));
+  return platform::mci::quotePath(path);
 }
 
 int32_t query(const QString& command) {
@@ -44,10 +45,9 @@ QString ResultText(uint32_t code) {
 }
 
 QString OpenMedia(int32_t hwnd, const QString& alias, const QString& fileName, const QString& deviceType) {
-  const QString cmd = QStringLiteral("open ") + shortForm(fileName, 255) + QStringLiteral(" type ") + deviceType +
-                      QStringLiteral(" Alias ") + alias + QStringLiteral(" parent ") + QString::number(hwnd) +
-                      QStringLiteral(" Style ") + QStringLiteral("1073741824");
-  return send(cmd.left(254));
+  return send(QStringLiteral("open ") + shortForm(fileName) + QStringLiteral(" type ") + deviceType +
+              QStringLiteral(" Alias ") + alias + QStringLiteral(" parent ") + QString::number(hwnd) +
+              QStringLiteral(" Style ") + QStringLiteral("1073741824"));
 }
 
 QString PlayMedia(const QString& alias, QString& from, QString& to) {
@@ -97,10 +97,7 @@ bool IsMediaAtEnd(const QString& alias, int32_t& length) {
   return pos >= length;
 }
 
-QString GetShortPath(const QString& path) {
-  if (path.isEmpty() || !QFileInfo::exists(path)) return path;
-  return path.left(199);
-}
+QString GetShortPath(const QString& path) { return path; }
 
 QString ReadMciEntry(const QString& key) {
   return GetPrivateProfileString(QStringLiteral("MCI"), key, QStringLiteral("None"), iniFile()).left(254);

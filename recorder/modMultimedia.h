@@ -33,6 +33,7 @@ int32_t GetPosition(const QString& alias);
 bool GetFramesPerSecond(const QString& alias, int32_t& result);
 bool IsMediaAtEnd(const QString& alias, int32_t& length);
 
+// Paths have no short form here, and a whole path is never cut: the path itself.
 QString GetShortPath(const QString& path);
 QString ReadMciEntry(const QString& key);
 void WriteMciEntry(const QString& key, const QString& value);

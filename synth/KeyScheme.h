@@ -11,6 +11,10 @@
 namespace KeyScheme {
 
 constexpr int Lines = 44;
+// The largest scheme file read: 44 one-letter lines with CR LF are 132 bytes, and the one box
+// that takes its whole line leaves room for a long one. Larger files are refused unread.
+constexpr qint64 MaxFileBytes = 64 * 1024;
+inline const char* const MaxFileText = "64 KB";
 
 // The design letters of keys 0 to 43.
 QStringList DesignLetters();

@@ -205,8 +205,12 @@ void frmsynth::SaveKeyScheme(const QString& path) {
 void frmsynth::OpenKeyScheme(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return;
-  const QStringList lines = KeyScheme::Read(f.readAll());
   f.close();
+  // A file too large to be a scheme is refused with a message; the keys keep their letters.
+  const std::optional<QByteArray> bytes = Module1::ReadSmallFile(path, KeyScheme::MaxFileBytes, QStringLiteral("keyboard scheme"),
+                                                                 QString::fromLatin1(KeyScheme::MaxFileText));
+  if (!bytes || !isLoaded()) return;
+  const QStringList lines = KeyScheme::Read(*bytes);
   for (int i = 0; i < KeyCount && isLoaded(); ++i) {
     const QString& line = lines[i];
     NoteX[static_cast<size_t>(i)]->SetText(i == 36 ? line : line.left(1));

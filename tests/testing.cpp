@@ -66,6 +66,20 @@ void StudioTest::writeFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
+void StudioTest::writeSparseFile(const QString& path, qint64 size) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  ASSERT_TRUE(f.resize(size));
+}
+
+qint64 StudioTest::bytesReadSoFar() {
+  QFile f(QStringLiteral("/proc/self/io"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+  return -1;
+}
+
 QString StudioTest::settingsText() const {
   return QString::fromUtf8(readFile(platform::settingsFilePath(QStringLiteral("Mellora J4 2.2.2"))));
 }

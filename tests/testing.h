@@ -19,6 +19,10 @@ class StudioTest : public ::testing::Test {
   static QByteArray readFile(const QString& path);
   static void writeFile(const QString& path, const QByteArray& bytes);
   QString settingsText() const;  // the settings file as it stands on disk
+  // A file of `size` zero bytes that takes no room on disk (a hole).
+  static void writeSparseFile(const QString& path, qint64 size);
+  // Bytes the process has read from files so far, all threads together.
+  static qint64 bytesReadSoFar();
 
   std::unique_ptr<QTemporaryDir> dir;
   platform::ScriptedPrompts* prompts = nullptr;

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTimer>
+#include <functional>
 
 #include "core/Form1.h"
 #include "core/ScoreFile.h"
@@ -200,6 +201,53 @@ TEST_F(OpenSaveTest, OpenReadsTheChosenFileByItsOwnName) {
   EXPECT_EQ(r.folder, OpenFolder);
   EXPECT_EQ(r.owner, f);
   EXPECT_EQ(r.filters, (std::vector<std::pair<QString, QString>>{{"Score Files (*.sng) ", "*.sng"}}));
+}
+
+// A file larger than any score is refused before it is read, with a message that names it, and
+// the score stays; up to the limit a file is read as any other. Both readers: the composer's
+// "Open Score File", and the plain one the wizard and the recorder load through.
+TEST_F(OpenSaveTest, FilesTooLargeForAScoreAreRefusedUnread) {
+  struct Size {
+    const char* name;
+    qint64 bytes;
+    bool refused;
+  } sizes[] = {
+      {"at the limit", ScoreFile::MaxFileBytes, false},
+      {"a byte over it", ScoreFile::MaxFileBytes + 1, true},
+      {"2 GB", 2LL << 30, true},
+  };
+  struct Reader {
+    const char* name;
+    std::function<void(const QString&)> open;
+  } readers[] = {
+      {"Open Score File", [this](const QString& p) {
+         answer(p);
+         f->Command33_Click();
+       }},
+      {"plain reader", [this](const QString& p) { f->OpenFile(p); }},
+  };
+  const QString path = tempPath("big song.sng");
+  for (const Reader& reader : readers)
+    for (const Size& size : sizes) {
+      SCOPED_TRACE(std::string(reader.name) + ", " + size.name);
+      writeSparseFile(path, size.bytes);
+      NoteArray.set(2, 4, 61);
+      const int messagesBefore = prompts->count(PromptRecord::Message);
+      const qint64 before = bytesReadSoFar();
+      reader.open(path);
+      const qint64 read = bytesReadSoFar() - before;
+      if (size.refused) {
+        ASSERT_EQ(prompts->count(PromptRecord::Message), messagesBefore + 1);
+        const QString text = prompts->log.back().text;
+        EXPECT_TRUE(text.contains("\"" + path + "\"")) << text.toStdString();
+        EXPECT_TRUE(text.contains("larger than 16 MB")) << text.toStdString();
+        EXPECT_EQ(NoteArray.get(2, 4), 61);
+        EXPECT_LT(read, 64 * 1024);
+      } else {
+        EXPECT_EQ(prompts->count(PromptRecord::Message), messagesBefore);
+        EXPECT_EQ(NoteArray.get(2, 4), EmptyCell) << "the file was read";
+      }
+    }
 }
 
 TEST_F(OpenSaveTest, SaveWritesScoreOrMidiFileByTheChosenFilter) {

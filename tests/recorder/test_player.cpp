@@ -157,6 +157,206 @@ TEST_F(PlayerTest, RealMp3sPlayToTheirEnd) {
   }
 }
 
+namespace {
+
+// A file of `head`, then `tail` bytes of zeros or of random bytes.
+void writeWithTail(const QString& path, const QByteArray& head, qint64 tail, bool random) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(f.write(head), head.size());
+  QByteArray piece(1 << 20, '\0');
+  uint32_t x = 12345;
+  for (qint64 left = tail; left > 0; left -= piece.size()) {
+    if (random)
+      for (char& c : piece) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+      }
+    const QByteArray part = piece.left(static_cast<qsizetype>(std::min<qint64>(left, piece.size())));
+    ASSERT_EQ(f.write(part), part.size());
+  }
+}
+
+}  // namespace
+
+// Whatever a file is named, the player plays it as what it is: the name in the file box, then "Play".
+TEST_F(PlayerTest, FilesPlayAsWhatTheyAreWhateverTheirName) {
+  const bool haveLame = !QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty();
+  const QString wav = tempPath(QStringLiteral("tone.wav")), mp3 = tempPath(QStringLiteral("tone.mp3"));
+  writeTone(wav, 44100, 2, 44100);
+  if (haveLame) {
+    ASSERT_TRUE(encodeWithLame(wav, mp3, {}));
+  }
+  const QByteArray midi = midiFile(2);  // one second of notes, then a second of ringing
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QString frames;  // the length the player tells, at 25 frames a second
+    bool tone;       // the WAV's tone is heard in the mix
+  } cases[] = {
+      {"a WAV named .mp3", readFile(wav), QStringLiteral("25"), true},
+      {"a WAV named .mid", readFile(wav), QStringLiteral("25"), true},
+      {"a WAV named .au", readFile(wav), QStringLiteral("25"), true},
+      {"an MP3 named .wav", haveLame ? readFile(mp3) : QByteArray(), QStringLiteral("25"), true},
+      {"an MP3 named .mid", haveLame ? readFile(mp3) : QByteArray(), QStringLiteral("25"), true},
+      {"a MIDI file named .au", midi, QStringLiteral("50"), false},
+      {"a MIDI file named .mp3", midi, QStringLiteral("50"), false},
+      {"a MIDI file named .wav", midi, QStringLiteral("50"), false},
+  };
+  for (const Case& c : cases) {
+    if (c.bytes.isEmpty()) continue;  // no encoder for the MP3s
+    SCOPED_TRACE(c.name);
+    const QString name = QString::fromLatin1(c.name);
+    const QString path = tempPath(QStringLiteral("played") + name.mid(name.lastIndexOf(QLatin1Char('.'))));
+    writeFile(path, c.bytes);
+    const auto logBefore = logTexts().size();
+    r->Text6->SetText(path);
+    std::vector<float> heard;
+    platform::audio::startCapture(5.0);
+    r->Cmd2_Click(1);
+    platform::audio::stopCapture();
+    platform::audio::drainCapture(heard);
+    const QStringList log = logTexts().mid(logBefore);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first(), QStringLiteral("File Opened")) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Music Stopped")));
+    EXPECT_EQ(r->MediaFrames, c.frames);
+    if (c.tone) {
+      EXPECT_GE(toneSeconds(heard), 0.9);
+    }
+    EXPECT_EQ(platform::mci::openDeviceCount(), 0);
+  }
+}
+
+// Large files that are no sound are refused as any other such file, and from their first bytes:
+// the open reads a small part of them, not all of it.
+TEST_F(PlayerTest, LargeFilesThatAreNoSoundAreRefusedFromTheirStart) {
+  constexpr qint64 kSize = 20 * 1024 * 1024;
+  struct Case {
+    const char* name;
+    QByteArray head;
+    bool random;
+  } cases[] = {
+      {"zeros.mp3", {}, false},
+      {"zeros.wav", {}, false},
+      {"random.mp3", {}, true},
+      {"random.wav", {}, true},
+      {"random.au", {}, true},
+      {"random after a tag.mp3", QByteArray::fromHex("49443303000000000100"), true},  // ID3, 128 bytes of tag
+      {"zeros after a WAV header.wav", QByteArray("RIFF\xff\xff\xff\x7fWAVEfmt ", 16), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = tempPath(QString::fromLatin1(c.name));
+    writeWithTail(path, c.head, kSize, c.random);
+    const auto logBefore = logTexts().size();
+    r->Text6->SetText(path);
+    const qint64 before = bytesReadSoFar();
+    r->Cmd2_Click(1);
+    const qint64 read = bytesReadSoFar() - before;
+    EXPECT_LT(read, 3 * 1024 * 1024) << "the whole file was searched for sound";
+    const QStringList log = logTexts().mid(logBefore);
+    EXPECT_TRUE(log.contains(QStringLiteral("Error: Can't open this file. Try another file."))) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(r->PlayerStopped, -1);
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(platform::mci::openDeviceCount(), 0);
+    QFile::remove(path);
+  }
+}
+
+// An MP3 followed by a long junk tail plays its sound and ends there, and "Stop" during it ends
+// the play. Made without the encoder's info frame, so nothing tells the decoder where the sound ends.
+TEST_F(PlayerTest, AnMp3WithAJunkTailPlaysItsSoundAndStops) {
+  if (QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty()) GTEST_SKIP() << "no lame encoder";
+  const QString wav = tempPath(QStringLiteral("three seconds.wav")), mp3 = tempPath(QStringLiteral("three seconds.mp3"));
+  writeTone(wav, 44100, 2, 44100 * 3);
+  ASSERT_TRUE(encodeWithLame(wav, mp3, {QStringLiteral("-t")}));
+  const QByteArray sound = readFile(mp3);
+  constexpr qint64 kTail = 20 * 1024 * 1024;
+  for (const bool random : {false, true}) {
+    SCOPED_TRACE(random ? "random tail" : "tail of zeros");
+    const QString path = tempPath(QStringLiteral("with tail.mp3"));
+    writeWithTail(path, sound, kTail, random);
+    r->Text6->SetText(path);
+    // To its end: the tone, and the play is over once the sound is.
+    bool hung = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, r, [&] {
+      hung = true;
+      r->Cmd2_Click(3);
+    });
+    guard.start(30000);
+    std::vector<float> heard;
+    platform::audio::startCapture(10.0);
+    const qint64 before = bytesReadSoFar();
+    r->Cmd2_Click(1);
+    const qint64 read = bytesReadSoFar() - before;
+    platform::audio::stopCapture();
+    platform::audio::drainCapture(heard);
+    guard.stop();
+    EXPECT_FALSE(hung) << "the play never reached its end";
+    EXPECT_LT(read, sound.size() + 4 * 1024 * 1024) << "the tail was read through";
+    EXPECT_GE(toneSeconds(heard), 2.9);
+    EXPECT_LE(toneSeconds(heard), 3.1);
+    EXPECT_TRUE(logTexts().contains(QStringLiteral("Music Stopped")));
+    EXPECT_EQ(platform::mci::openDeviceCount(), 0);
+    // "Stop" a second into a play ends it there.
+    trace.clear();
+    whilePlaying(1000, [this] { r->Cmd2_Click(3); });
+    r->Cmd2_Click(1);
+    EXPECT_EQ(trace.filter(QStringLiteral("Stop audiomp3")).size(), 1);
+    EXPECT_EQ(trace.filter(QStringLiteral("Close audiomp3")).size(), 1);
+    EXPECT_LT(r->PlayPosition.toInt(), 75);
+    EXPECT_EQ(platform::mci::openDeviceCount(), 0);
+  }
+}
+
+// Whole paths of any length: a WAV at a path of a thousand characters plays, encodes to an MP3
+// beside it, and a recording is saved there.
+TEST_F(PlayerTest, AThousandCharacterPathPlaysEncodesAndRecords) {
+  QString folder = tempPath(QString());
+  while (folder.size() < 1000 - 110) folder += QLatin1Char('/') + QString(100, QLatin1Char('d'));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString wav = folder + QLatin1Char('/') + QString(1000 - folder.size() - 5, QLatin1Char('w')) + QStringLiteral(".wav");
+  ASSERT_EQ(wav.size(), 1000);
+  writeTone(wav, 44100, 2, 44100);
+
+  r->Text6->SetText(wav);
+  r->Cmd2_Click(1);
+  ASSERT_FALSE(trace.isEmpty());
+  EXPECT_TRUE(trace[0].startsWith(QStringLiteral("open ") + wav + QStringLiteral(" type MPEGVideo Alias audiomp3 ")));
+  EXPECT_EQ(logTexts().value(0), QStringLiteral("File Opened"));
+  EXPECT_TRUE(logTexts().contains(QStringLiteral("Music Stopped")));
+  EXPECT_EQ(r->MediaFrames, QStringLiteral("25"));
+
+  // "Encode File": the MP3 beside the WAV, which plays too.
+  r->Check3->SetValue(0);
+  r->Text6->SetText(wav);
+  r->Command20_Click();
+  const QString mp3 = wav.left(wav.size() - 4) + QStringLiteral(".mp3");
+  ASSERT_TRUE(QFileInfo::exists(mp3));
+  r->Text6->SetText(mp3);
+  r->Cmd2_Click(1);
+  EXPECT_GE(r->MediaFrames.toInt(), 25);  // and the encoder's padding
+  EXPECT_LE(r->MediaFrames.toInt(), 26);
+
+  // A recording of a MIDI file saved at a long path.
+  const QString mid = folder + QStringLiteral("/tune.mid");
+  writeFile(mid, midiFile(2));
+  const QString take = folder + QLatin1Char('/') + QString(1000 - folder.size() - 5, QLatin1Char('t')) + QStringLiteral(".wav");
+  r->Optsourcemid->SetValue(true);
+  r->Text6->SetText(mid);
+  prompts->fileAnswers.push_back({take, 1});
+  r->Cmdrecord_Click();
+  EXPECT_EQ(r->Text6->Text(), take);
+  EXPECT_GT(QFileInfo(take).size(), 44100 * 4);
+  r->Text6->SetText(take);
+  r->Cmd2_Click(1);
+  EXPECT_GE(r->MediaFrames.toInt(), 50);
+  EXPECT_TRUE(logTexts().filter(QStringLiteral("Error")).isEmpty()) << logTexts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(PlayerTest, PauseResumeAndStopDuringAPlay) {
   const QString wav = tempPath(QStringLiteral("long.wav"));
   writeTone(wav, 44100, 2, 44100 * 20);
@@ -264,6 +464,24 @@ TEST_F(PlayerTest, OpenFileChoosesTheSourceByType) {
   // Cancelled: nothing changes.
   r->Cmd2_Click(0);
   EXPECT_EQ(r->Text6->Text(), mp3);
+}
+
+// A score source far larger than any score is refused unread; the composer keeps its score.
+TEST_F(PlayerTest, AScoreSourceTooLargeForAScoreIsRefused) {
+  const QString sng = tempPath(QStringLiteral("huge.sng"));
+  writeSparseFile(sng, 2LL << 30);
+  f1->ClearNoteArrays();
+  NoteArray.set(3, 7, 64);
+  prompts->fileAnswers.push_back({sng, 1});
+  r->Cmd2_Click(0);
+  ASSERT_EQ(messages().size(), 1);
+  EXPECT_TRUE(messages()[0].contains(QLatin1Char('"') + sng + QLatin1Char('"')));
+  EXPECT_EQ(NoteArray.get(3, 7), 64);
+  // The lessons' open, which reads a score twice, says it once.
+  prompts->fileAnswers.push_back({sng, 1});
+  r->C4_Click();
+  EXPECT_EQ(messages().size(), 2);
+  EXPECT_EQ(NoteArray.get(3, 7), 64);
 }
 
 TEST_F(PlayerTest, RenameFile) {

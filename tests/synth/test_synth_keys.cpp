@@ -315,6 +315,54 @@ TEST_F(SynthKeysTest, SchemeSavedOpenedAndLoadedAgainAtNextStart) {
   EXPECT_EQ(again->Label3->Caption(), QStringLiteral("other.key"));
 }
 
+// A file larger than any scheme is refused unread, with a message that names it, from the open
+// button and when the window loads the scheme of the last session; the keys keep their letters.
+TEST_F(SynthKeysTest, FilesTooLargeForASchemeAreRefusedUnread) {
+  frmsynth* f = shown();
+  const QString path = tempPath(QStringLiteral("big scheme.key"));
+  auto refusedWithMessage = [&](int messagesBefore) {
+    ASSERT_EQ(prompts->count(platform::PromptRecord::Message), messagesBefore + 1);
+    const QString text = prompts->log.back().text;
+    EXPECT_TRUE(text.contains(QLatin1Char('"') + path + QLatin1Char('"'))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("larger than 64 KB"))) << text.toStdString();
+  };
+  struct Size {
+    const char* name;
+    qint64 bytes;
+    bool refused;
+  } sizes[] = {
+      {"2 GB", 2LL << 30, true},
+      {"a byte over the limit", KeyScheme::MaxFileBytes + 1, true},
+      {"at the limit", KeyScheme::MaxFileBytes, false},
+  };
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(size.name);
+    writeSparseFile(path, size.bytes);
+    const int messagesBefore = prompts->count(platform::PromptRecord::Message);
+    const qint64 before = bytesReadSoFar();
+    prompts->fileAnswers.push_back(platform::FileDialogAnswer{path, 1});
+    f->Command1_Click();
+    if (size.refused) {
+      refusedWithMessage(messagesBefore);
+      EXPECT_LT(bytesReadSoFar() - before, 64 * 1024);
+      EXPECT_EQ(f->NoteX[0]->Text(), QStringLiteral("Z"));
+      EXPECT_EQ(f->Label3->Caption(), QStringLiteral("keyboard.key"));
+    } else {
+      EXPECT_EQ(prompts->count(platform::PromptRecord::Message), messagesBefore);
+      EXPECT_EQ(f->Label3->Caption(), QStringLiteral("big scheme.key"));
+    }
+  }
+  // The scheme of the last session has grown meanwhile.
+  frmsynth::unloadForm();
+  platform::destroyPendingNow();
+  ASSERT_EQ(setting(QStringLiteral("keyfile")), path);
+  writeSparseFile(path, 2LL << 30);
+  const int messagesBefore = prompts->count(platform::PromptRecord::Message);
+  frmsynth* again = frmsynth::instance();
+  refusedWithMessage(messagesBefore);
+  EXPECT_EQ(again->NoteX[0]->Text(), QStringLiteral("Z"));
+}
+
 // A scheme that cannot be saved (a full disk, a read-only folder, a file-size limit) leaves the
 // old scheme as it was and tells the user the file and the reason.
 TEST_F(SynthKeysTest, FailedSchemeSaveKeepsTheOldScheme) {

@@ -359,6 +359,22 @@ TEST_F(WizardTest, LoadSampleScoreLoadsDeletesAndRewritesOnTheNextLoad) {
   }
 }
 
+// A sample grown beyond any score is not read: the message names it, the score stays, and the
+// next load writes the sample afresh.
+TEST_F(WizardTest, LoadSampleScoreRefusesAHugeFileAndWritesItAfreshNextTime) {
+  Wiz* w = Wiz::instance();
+  Module1::ExtractMediaFiles();
+  const QString sample = media(QStringLiteral("101.sng"));
+  writeSparseFile(sample, 2LL << 30);
+  Module1::NoteArray.set(0, 0, 5);
+  w->LoadSampleScore(101);
+  ASSERT_EQ(prompts->count(platform::PromptRecord::Message), 1);
+  EXPECT_TRUE(prompts->log.back().text.contains(QLatin1Char('"') + sample + QLatin1Char('"')));
+  EXPECT_EQ(Module1::NoteArray.get(0, 0), 5);
+  w->LoadSampleScore(101);
+  EXPECT_EQ(Module1::NoteArray.get(0, 0), 60);
+}
+
 TEST_F(WizardTest, PauseAndDragWaitOnTheClockAndDrawThroughTheTablet) {
   Wiz* w = Wiz::instance();
   double t0 = platform::virtualclock::now();
