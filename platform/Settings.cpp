@@ -93,11 +93,20 @@ class ScratchFolder {
     if (base.isEmpty() || !QFileInfo(base).isDir() || !QFileInfo(base).isWritable()) base = QDir::tempPath();
     const QByteArray encodedBase = QFile::encodeName(base);
     removeLeftCopies(encodedBase);
-    QByteArray made = encodedBase + "/mellora-settings-XXXXXX";
-    if (!::mkdtemp(made.data())) return;
-    fd_ = ::open(made.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX | LOCK_NB);
-    path_ = QFile::decodeName(made);
+    for (int tries = 0; tries < 20; ++tries) {
+      QByteArray made = encodedBase + "/mellora-settings-XXXXXX";
+      if (!::mkdtemp(made.data())) return;
+      const int fd = ::open(made.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      // Held at once; another run's sweep that took it in the instant between removed it.
+      struct stat held {}, named {};
+      if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+          ::lstat(made.constData(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        fd_ = fd;
+        path_ = QFile::decodeName(made);
+        return;
+      }
+      if (fd >= 0) ::close(fd);
+    }
   }
   ~ScratchFolder() {
     if (!path_.isEmpty()) QDir(path_).removeRecursively();
@@ -224,10 +233,12 @@ std::shared_ptr<QSettings> writerOn(const QString& path, Pending& p, bool* damag
     }
     old = in.readAll();
   }
-  if (!platform::FileBeside::write(copy, old)) {
-    *why = QStringLiteral("its private copy cannot be written (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+  QFile out(copy);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(old) != old.size() || !out.flush()) {
+    *why = QStringLiteral("its private copy cannot be written (%1)").arg(out.errorString());
     return nullptr;
   }
+  out.close();
   auto s = std::make_shared<QSettings>(copy, QSettings::IniFormat);
   *damaged = !old.isEmpty() && !readsWhole(*s);
   return s;
