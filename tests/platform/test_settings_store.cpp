@@ -53,6 +53,9 @@ TEST_F(SettingsStoreTest, AKillDuringASaveLeavesTheOldFileOrTheNewOneWhole) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MELLORA_SETTINGS_WRITER"), platform::settingsFolder());
+    // The writer's private copy goes with this test's folder, not into the shared one.
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), dir->path());
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(dir->path());  // a test before may have left a folder since removed
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SettingsWriterChild.*")});
