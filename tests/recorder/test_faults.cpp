@@ -263,6 +263,20 @@ TEST_F(FaultTest, UnfinishedEncodingLeavesOnlyTheOldMp3) {
 }
 
 namespace {
+// ThreadSanitizer (clang 14) stops the test when it starts a child process: the kill case runs
+// in the other builds.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 // Runs a keyboard recording over `target` (answered Yes to overwrite) and returns once the
 // capture holds a little sound.
 void recordOverFromTheKeyboard(Record*& r, const QString& target, platform::ScriptedPrompts& prompts) {
@@ -318,7 +332,7 @@ TEST_F(FaultTest, RecordingOverAWavKeepsItUntilTheTakeIsSavedWhole) {
     SCOPED_TRACE(c.name);
     const QString folder = tempPath(QString::fromLatin1(c.name));
     SmallDisk disk(folder, 256 * 1024);
-    if (c.fullDisk && !disk.mounted()) continue;  // no tmpfs here
+    if ((c.fullDisk && !disk.mounted()) || (c.end == Kill && kThreadSanitizer)) continue;  // no tmpfs, or no child
     const QString target = folder + QStringLiteral("/take.wav");
     writeFile(target, old);
     if (c.fullDisk) disk.fill();
