@@ -3,11 +3,11 @@
 
 #include "core/mStopWatch.h"
 #include "platform/Clock.h"
+#include "platform/FileBeside.h"
 #include "platform/Prompts.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
@@ -87,26 +87,10 @@ ErrorInfo WriteBytesToFile(const QString& path, const QByteArray& bytes) {
 }
 
 bool ReplaceFileSafely(const QString& path, const QByteArray& bytes, const QString& what) {
-  QSaveFile f(path);
   QString reason;
-  if (path.isEmpty() || QFileInfo(path).isDir()) {
-    reason = QStringLiteral("This is not a file name.");
-  } else if (!f.open(QIODevice::WriteOnly)) {
-    reason = f.errorString();
-  } else {
-    // The flush is checked here: a buffered write that fails only at commit would still be
-    // renamed over the old file, empty.
-    errno = 0;
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-      reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : f.errorString();
-      f.cancelWriting();
-      f.commit();
-    } else if (!f.commit()) {
-      reason = f.errorString();
-    } else {
-      return true;
-    }
-  }
+  if (path.isEmpty() || QFileInfo(path).isDir()) reason = QStringLiteral("This is not a file name.");
+  else if (platform::FileBeside::write(path, bytes)) return true;
+  else reason = QString::fromLocal8Bit(std::strerror(errno));
   MsgBox(QStringLiteral("The %1 could not be saved to \"%2\".\n\n%3").arg(what, QDir::toNativeSeparators(path), reason),
          vbExclamation, platform::ProductName);
   return false;

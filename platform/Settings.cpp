@@ -1,15 +1,25 @@
 #include "platform/Settings.h"
 #include "platform/Product.h"
+#include "platform/FileBeside.h"
 #include "platform/Prompts.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 #include <memory>
 
@@ -38,7 +48,12 @@ struct ParsedIni {
 // loop is next idle, and at the end of the program.
 struct Pending {
   Groups groups;
-  std::shared_ptr<QSettings> writer;  // one per file for the run, so a save does not parse it again
+  // The file's content as the settings writer lays it out is made in a private copy (see
+  // scratchFolder), kept for the run while the file on disk is the one last saved, so a save
+  // does not parse it again.
+  std::shared_ptr<QSettings> writer;
+  QDateTime savedModified;  // the file on disk as the last save left it
+  qint64 savedSize = -2;
   bool failed = false;  // tried again only by flushSettings() (at the end), not at every idle turn
 };
 
@@ -60,6 +75,82 @@ QHash<QString, Pending>& pending() {
 bool& failureTold() {
   static bool told = false;
   return told;
+}
+
+bool& damageTold() {
+  static bool told = false;
+  return told;
+}
+
+// Qt's settings writer makes a lock file and a temporary file beside the file it writes; a kill
+// can leave them there. It writes only here, in a private folder of this process (locked while
+// the process lives, so that a later run removes it once this one is gone); the result is then
+// saved through the one file writer, which leaves nothing beside the user's file.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (base.isEmpty() || !QFileInfo(base).isDir() || !QFileInfo(base).isWritable()) base = QDir::tempPath();
+    const QByteArray encodedBase = QFile::encodeName(base);
+    removeLeftCopies(encodedBase);
+    for (int tries = 0; tries < 20; ++tries) {
+      QByteArray made = encodedBase + "/mellora-settings-XXXXXX";
+      if (!::mkdtemp(made.data())) return;
+      const int fd = ::open(made.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      // Held at once; another run's sweep that took it in the instant between removed it.
+      struct stat held {}, named {};
+      if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+          ::lstat(made.constData(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        fd_ = fd;
+        path_ = QFile::decodeName(made);
+        return;
+      }
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  ~ScratchFolder() {
+    if (!path_.isEmpty()) QDir(path_).removeRecursively();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const QString& path() const { return path_; }
+
+ private:
+  // Folders of runs that ended without removing theirs: ours, and no process holds their lock.
+  static void removeLeftCopies(const QByteArray& base) {
+    DIR* d = ::opendir(base.constData());
+    if (!d) return;
+    const QRegularExpression form(QStringLiteral("^mellora-settings-[A-Za-z0-9]{6}$"));
+    QList<QByteArray> names;
+    while (const dirent* e = ::readdir(d))
+      if (form.match(QString::fromLatin1(e->d_name)).hasMatch()) names.push_back(QByteArray(e->d_name));
+    ::closedir(d);
+    for (const QByteArray& name : names) {
+      const QByteArray path = base + '/' + name;
+      const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) continue;
+      struct stat st {};
+      if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        QDir(QFile::decodeName(path)).removeRecursively();
+      ::close(fd);
+    }
+  }
+
+  QString path_;
+  int fd_ = -1;
+};
+
+const QString& scratchFolder() {
+  static const ScratchFolder folder;  // removed at the very end, after the last settings save
+  return folder.path();
+}
+
+QString scratchFile(const QString& path) {
+  static QHash<QString, int> numbers;
+  const auto it = numbers.constFind(path);
+  const int n = it != numbers.constEnd() ? *it : *numbers.insert(path, static_cast<int>(numbers.size()) + 1);
+  return scratchFolder() + QStringLiteral("/settings-%1.ini").arg(n);
 }
 
 bool sameOnDisk(const ParsedIni& ini, const QFileInfo& info) {
@@ -104,16 +195,59 @@ QString readIni(const QString& path, const QString& section, const QString& key,
 }
 
 // Why a settings file cannot be written, as far as the file system tells.
-QString writeFailureReason(const QString& path) {
+QString writeFailureReason(const QString& path, int err) {
   const QFileInfo file(path), folder(QFileInfo(path).absolutePath());
   if (file.exists() && !file.isWritable()) return QStringLiteral("the file is read-only");
   if (!folder.exists()) return QStringLiteral("its folder cannot be made");
   if (!folder.isWritable()) return QStringLiteral("its folder is read-only");
-  return QStringLiteral("the disk may be full");
+  if (err == ENOSPC || err == EDQUOT || err == EFBIG) return QStringLiteral("the disk is full (%1)").arg(QString::fromLocal8Bit(std::strerror(err)));
+  return err != 0 ? QString::fromLocal8Bit(std::strerror(err)) : QStringLiteral("the disk may be full");
 }
 
-// Saves the pending writes of one file in one rewrite (through a temporary file renamed over it,
-// so a kill leaves the old file or the new one, whole). On failure the writes stay pending.
+// Every key of the file read once, so that a section that does not parse shows in the status.
+bool readsWhole(QSettings& s) {
+  (void)s.allKeys();
+  return s.status() == QSettings::NoError;
+}
+
+// The writer, on a private copy of the file as it is on disk now. Empty when the file cannot be
+// read; `damaged` tells whether some of it could not be understood.
+std::shared_ptr<QSettings> writerOn(const QString& path, Pending& p, bool* damaged, QString* why) {
+  *damaged = false;
+  const QFileInfo info(path);
+  const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
+  const qint64 size = info.exists() ? info.size() : -1;
+  if (p.writer && p.savedModified == modified && p.savedSize == size) return p.writer;
+  p.writer.reset();
+  if (scratchFolder().isEmpty()) {
+    *why = QStringLiteral("no private folder could be made for it in %1").arg(QDir::tempPath());
+    return nullptr;
+  }
+  const QString copy = scratchFile(path);
+  QByteArray old;
+  if (info.exists()) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+      *why = QStringLiteral("the file cannot be read (%1)").arg(in.errorString());
+      return nullptr;
+    }
+    old = in.readAll();
+  }
+  QFile out(copy);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(old) != old.size() || !out.flush()) {
+    *why = QStringLiteral("its private copy cannot be written (%1)").arg(out.errorString());
+    return nullptr;
+  }
+  out.close();
+  auto s = std::make_shared<QSettings>(copy, QSettings::IniFormat);
+  *damaged = !old.isEmpty() && !readsWhole(*s);
+  return s;
+}
+
+// Saves the pending writes of one file in one rewrite (through the one file writer, so a kill
+// leaves the old file or the new one, whole). On failure the writes stay pending. Only a write
+// that failed is told as one; a file whose old content could not be read whole is told once
+// as that.
 bool flushFile(const QString& path, bool tell, bool retry = true) {
   auto it = pending().find(path);
   if (it == pending().end() || it->groups.isEmpty()) return true;
@@ -121,31 +255,59 @@ bool flushFile(const QString& path, bool tell, bool retry = true) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   const bool cacheCurrent = cache().contains(path) && sameOnDisk(cache()[path], QFileInfo(path));
   Pending& p = *it;
-  if (!p.writer) p.writer = std::make_shared<QSettings>(path, QSettings::IniFormat);
-  QSettings& s = *p.writer;
-  for (const auto& keys : std::as_const(p.groups))
-    for (const Entry& e : keys) {
-      s.beginGroup(e.section);
-      s.setValue(e.key, e.value);
-      s.endGroup();
+  bool damaged = false;
+  QString why;
+  int err = 0;
+  bool saved = false;
+  if (auto writer = writerOn(path, p, &damaged, &why)) {
+    for (const auto& keys : std::as_const(p.groups))
+      for (const Entry& e : keys) {
+        writer->beginGroup(e.section);
+        writer->setValue(e.key, e.value);
+        writer->endGroup();
+      }
+    writer->sync();
+    // Its status may still be about the old content: a fresh read of the copy tells whether it
+    // holds every write.
+    QSettings check(writer->fileName(), QSettings::IniFormat);
+    bool whole = readsWhole(check);
+    for (const auto& keys : std::as_const(p.groups))
+      for (const Entry& e : keys) whole = whole && check.value(e.section + QLatin1Char('/') + e.key).toString() == e.value;
+    QFile copy(writer->fileName());
+    if (!whole || !copy.open(QIODevice::ReadOnly)) {
+      why = QStringLiteral("its private copy cannot be written in %1").arg(QDir::toNativeSeparators(scratchFolder()));
+    } else if (platform::FileBeside::write(path, copy.readAll())) {
+      saved = true;
+      p.writer = writer;
+    } else {
+      err = errno;
     }
-  s.sync();
-  if (s.status() != QSettings::NoError) {
-    p.writer.reset();  // its error stays: a later try starts afresh (the writes are kept here)
+  }
+  if (!saved) {
+    p.writer.reset();  // a later try starts afresh from the file on disk (the writes are kept here)
     p.failed = true;
     if (tell && !failureTold()) {
       failureTold() = true;
       MsgBox(QStringLiteral("The settings cannot be saved in %1: %2. Changes made now last until the program ends.")
-                 .arg(QDir::toNativeSeparators(path), writeFailureReason(path)),
+                 .arg(QDir::toNativeSeparators(path), why.isEmpty() ? writeFailureReason(path, err) : why),
              vbExclamation);
     }
     return false;
   }
+  if (damaged && tell && !damageTold()) {
+    damageTold() = true;
+    MsgBox(QStringLiteral("The settings file %1 was damaged: the settings that could not be read in it are back to "
+                          "their defaults, and the file is saved anew.")
+               .arg(QDir::toNativeSeparators(path)),
+           vbExclamation);
+  }
+  const QFileInfo info(path);
+  p.savedModified = info.lastModified();
+  p.savedSize = info.size();
   if (cacheCurrent) {
     ParsedIni& ini = cache()[path];
     for (const auto& keys : std::as_const(p.groups))
       for (const Entry& e : keys) ini.groups[e.section.toLower()][e.key.toLower()] = e;
-    const QFileInfo info(path);
     ini.modified = info.lastModified();
     ini.size = info.size();
   } else {
@@ -208,6 +370,7 @@ void setSettingsFolder(const QString& folder) {
   cache().clear();
   pending().clear();
   failureTold() = false;
+  damageTold() = false;
 }
 
 bool flushSettings() { return flushAll(true, true); }

@@ -315,7 +315,7 @@ void Record::Form_Unload(int16_t& Cancel) {
   if (captureHeld_) {
     const QString path = InputPath->Text();
     modMultimedia::Send(QStringLiteral("stop capture"));
-    const bool mayWrite = takeUnsaved_ || (!path.isEmpty() && !QFileInfo::exists(path));
+    const bool mayWrite = takeUnsaved_ || (!path.isEmpty() && (path == replaceAgreed_ || !QFileInfo::exists(path)));
     const uint32_t saved = mayWrite ? modMultimedia::Send(QStringLiteral("save capture ") + path) : platform::MCIERR_FILE_NOT_SAVED;
     if (saved == 0) {
       LogTimed(QStringLiteral("File was saved as ") + path);

@@ -195,6 +195,7 @@ class Record : public platform::Form, public platform::DefaultInstance<Record>, 
   bool DiscardUnsavedTake();  // asks before a new recording throws the kept take away
   bool captureHeld_ = false;      // a capture was started and is not saved yet
   bool takeUnsaved_ = false;      // its save failed: the device still holds the take
+  QString replaceAgreed_;         // an existing file the user agreed to record over
   QString saveFailure_;           // why, for the status line
   double takeCutAt_ = -1;         // the capture stopped by itself after this many seconds
   bool encodeAfterStop_ = false;  // a paused score's run left its encoding to the stop

@@ -96,6 +96,7 @@ void Record::RecordWav() {
 
 // Records under a fresh temporary name; the score's run also shows the name in the file box.
 void Record::RecordToTempName(bool fromScore) {
+  replaceAgreed_.clear();
   const QString name = TempRecordingName();
   if (name.isEmpty()) {
     CancelExit();
@@ -131,6 +132,7 @@ void Record::RecordWavFromMid() {
 void Record::Cmdrecord_Click() {
   if (takeUnsaved_ && !DiscardUnsavedTake()) return;
   if (captureHeld_) return;
+  replaceAgreed_.clear();
   const bool fromFile = Optsourcemid->Value();
   const bool fromScore = Optsourcesng->Value();
   if (fromFile) {
@@ -167,6 +169,7 @@ void Record::Cmdrecord_Click() {
     }
     if (chosen.toLower().contains(QLatin1String(".wav"))) {
       dest = chosen;
+      replaceAgreed_ = dest;  // the dialog asked before it returned a file that exists
     } else {
       PrepareSongsFolder();
       dest = TempRecordingName();
@@ -185,9 +188,9 @@ void Record::Cmdrecord_Click() {
                                 vbQuestion | vbYesNo, platform::ProductName);
       if (Gone()) return;
       if (answer == vbYes) {
+        // The old file stays until the new take is saved whole over it.
         Text6->SetText(dest);
-        DestroyFile(dest);
-        if (Gone()) return;
+        replaceAgreed_ = dest;
       } else {
         SetStatus(QStringLiteral("To avoid overwriting an existing file, I will record to a temp file name. You can change the name later."));
         dest = TempRecordingName();

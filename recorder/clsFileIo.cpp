@@ -35,7 +35,7 @@ bool clsFileIo::OpenTempBeside(const QString& target) {
     return false;
   }
   FileHandle = temp->fd();
-  FileName = temp->path();
+  FileName = temp->finalTarget();
   temp_ = std::move(temp);
   return true;
 }

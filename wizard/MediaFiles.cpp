@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include "core/FileHelpers.h"
+#include "platform/FileBeside.h"
 #include "platform/ProgramFolder.h"
 
 static void initMediaResources() { Q_INIT_RESOURCE(resources); }
@@ -29,9 +29,8 @@ void writeIfMissing(const QString& folder, const QString& resource, const QStrin
   if (FileExists(path)) return;
   const QByteArray bytes = MediaResource(resource);
   if (bytes.isEmpty()) return;  // no such sample: no file
-  const bool wasThere = QFileInfo::exists(path);
-  // A write that fails half-way would leave a cut-off score for a lesson to load: remove it.
-  if (WriteBytesToFile(path, bytes).failed() && !wasThere) QFile::remove(path);
+  // Whole or not at all: a cut-off score would be loaded by a lesson.
+  platform::FileBeside::write(path, bytes);
 }
 }  // namespace
 

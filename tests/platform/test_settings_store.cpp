@@ -2,13 +2,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <cstdio>
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include "platform/FileBeside.h"
 #include "platform/Settings.h"
+#include "tests/recorder/disk_faults.h"
 #include "tests/testing.h"
 
 namespace {
@@ -33,6 +36,13 @@ TEST(SettingsWriterChild, SavesRoundsUntilKilled) {
 
 class SettingsStoreTest : public StudioTest {};
 
+namespace {
+// Every name in the folder of `path`, hidden ones included.
+QStringList namesBeside(const QString& path) {
+  return QDir(QFileInfo(path).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+}  // namespace
+
 TEST_F(SettingsStoreTest, AKillDuringASaveLeavesTheOldFileOrTheNewOneWhole) {
   for (int i = 0; i < kFillerKeys; ++i) SaveSetting(App, Section, QStringLiteral("Filler %1").arg(i), filler(i));
   ASSERT_TRUE(platform::flushSettings());
@@ -43,13 +53,15 @@ TEST_F(SettingsStoreTest, AKillDuringASaveLeavesTheOldFileOrTheNewOneWhole) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MELLORA_SETTINGS_WRITER"), platform::settingsFolder());
+    // The writer's private copy goes with this test's folder, not into the shared one.
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), dir->path());
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(dir->path());  // a test before may have left a folder since removed
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SettingsWriterChild.*")});
     ASSERT_TRUE(child.waitForStarted());
     // Killed after a few whole saves, at a moment in the next save that moves from one run to the
-    // next (not at its very start: a lock file the store's writer has just made and not yet filled
-    // makes the next writer wait half a minute for it to go stale).
+    // next.
     const QByteArray enough = QByteArray("saved ") + QByteArray::number(2 + kill);
     QByteArray out;
     while (!out.contains(enough) && child.state() == QProcess::Running) {
@@ -71,7 +83,66 @@ TEST_F(SettingsStoreTest, AKillDuringASaveLeavesTheOldFileOrTheNewOneWhole) {
     for (int i = 0; i < kFillerKeys; ++i) whole += s.value(QStringLiteral("Filler %1").arg(i)).toString() == filler(i);
     EXPECT_EQ(whole, kFillerKeys);
     lastRound = round;
+    // No lock file, and no temporary file but one of the writer's own that the next save removes.
+    for (const QString& name : namesBeside(path))
+      EXPECT_TRUE(name == QFileInfo(path).fileName() || platform::FileBeside::isLeftoverName(name)) << name.toStdString();
   }
+  SaveSetting(App, Section, QStringLiteral("Round"), QStringLiteral("0"));
+  ASSERT_TRUE(platform::flushSettings());
+  EXPECT_EQ(namesBeside(path), QStringList{QFileInfo(path).fileName()});
+}
+
+// A file whose old content does not read whole is saved all the same, and said once to be
+// damaged; only a write that failed is told as one.
+TEST_F(SettingsStoreTest, ADamagedFileIsSavedAndToldOnceAsDamaged) {
+  const struct Case {
+    const char* name;
+    QByteArray content;
+    bool fullDisk;
+  } cases[] = {
+      {"a line without a value", "[Settings]\nLine_Height=7\nthis line has no value\n", false},
+      {"a section without its end", "[Settings]\nLine_Height=7\n[Other\nx=1\n", false},
+      {"bytes of no text", QByteArray("\x01\x02\xff\xfe\n[Settings]\nLine_Height=7\n"), false},
+      {"damaged, on a full disk", "[Settings]\nLine_Height=7\nno value\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = tempPath(QString::fromLatin1(c.name));
+    SmallDisk disk(folder, 64 * 1024);
+    if (c.fullDisk && !disk.mounted()) continue;  // no tmpfs here
+    platform::setSettingsFolder(folder);
+    const QString path = platform::settingsFilePath(App);
+    writeFile(path, c.content);
+    if (c.fullDisk) disk.fill();
+    prompts->log.clear();
+    EXPECT_EQ(GetSetting(App, Section, QStringLiteral("Line_Height")), QStringLiteral("7"));
+    SaveSetting(App, Section, QStringLiteral("Pen"), QStringLiteral("3"));
+    QCoreApplication::processEvents();  // the save at the next idle turn
+    ASSERT_EQ(prompts->count(platform::PromptRecord::Message), 1);
+    const QString told = prompts->log[0].text;
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(path))) << told.toStdString();
+    if (c.fullDisk) {
+      EXPECT_TRUE(told.contains(QStringLiteral("cannot be saved")) && told.contains(QStringLiteral("disk is full"))) << told.toStdString();
+      EXPECT_EQ(readFile(path), c.content);
+      EXPECT_FALSE(platform::flushSettings());
+      EXPECT_EQ(GetSetting(App, Section, QStringLiteral("Pen")), QStringLiteral("3"));  // kept for the run
+      continue;
+    }
+    EXPECT_TRUE(told.contains(QStringLiteral("damaged")) && !told.contains(QStringLiteral("cannot be saved"))) << told.toStdString();
+    const auto stored = [&](const char* key) {
+      return QSettings(path, QSettings::IniFormat).value(Section + QLatin1Char('/') + QLatin1String(key)).toString();
+    };
+    EXPECT_EQ(stored("Line_Height"), QStringLiteral("7"));
+    EXPECT_EQ(stored("Pen"), QStringLiteral("3"));
+    // Later saves go to disk as usual, and nothing more is said.
+    SaveSetting(App, Section, QStringLiteral("Pen"), QStringLiteral("4"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored("Pen"), QStringLiteral("4"));
+    EXPECT_TRUE(platform::flushSettings());
+    EXPECT_EQ(prompts->count(platform::PromptRecord::Message), 1);
+    EXPECT_EQ(namesBeside(path), QStringList{QFileInfo(path).fileName()});
+  }
+  platform::setSettingsFolder(tempPath(QString()));
 }
 
 TEST_F(SettingsStoreTest, AFileThatCannotBeWrittenIsToldOncePerRun) {

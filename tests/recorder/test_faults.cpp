@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -256,6 +258,124 @@ TEST_F(FaultTest, UnfinishedEncodingLeavesOnlyTheOldMp3) {
     if (!c.unload) {
       EXPECT_EQ(r->Erbox->Caption(), QStringLiteral("Encoding Cancelled ") + mp3);
     }
+    platform::destroyPendingNow();
+  }
+}
+
+namespace {
+// ThreadSanitizer (clang 14) stops the test when it starts a child process: the kill case runs
+// in the other builds.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
+// Runs a keyboard recording over `target` (answered Yes to overwrite) and returns once the
+// capture holds a little sound.
+void recordOverFromTheKeyboard(Record*& r, const QString& target, platform::ScriptedPrompts& prompts) {
+  Record::OpenForKeyboard();
+  r = Record::instance();
+  r->Text6->SetText(target);
+  prompts.messageAnswers.push_back(vbYes);
+  r->Cmdrecord_Click();
+  ASSERT_FALSE(r->CmdStopRecording->isHidden()) << "the recording did not start";
+  QString ms;
+  for (int guard = 0; guard < 2000 && ms.toInt() < 100; ++guard) {
+    QThread::msleep(5);
+    QCoreApplication::processEvents();
+    platform::mciSendString(QStringLiteral("status capture length"), &ms);
+  }
+}
+}  // namespace
+
+// Runs only as the child of the kill test: records over a WAV until it is killed.
+TEST_F(FaultTest, RecordsOverAWavUntilKilled) {
+  const QByteArray target = qgetenv("MELLORA_RECORD_OVER");
+  if (target.isEmpty()) GTEST_SKIP() << "the kill test's child";
+  platform::virtualclock::enable(false);
+  recordOverFromTheKeyboard(r, QFile::decodeName(target), *prompts);
+  std::printf("recording\n");
+  std::fflush(stdout);
+  for (int i = 0; i < 6000; ++i) {  // ends by itself if nobody kills it
+    QThread::msleep(10);
+    QCoreApplication::processEvents();
+  }
+}
+
+// Recording over an existing WAV: the old file stays while the take is recorded, and through a
+// save that fails, a recorder closed with its take given up, and a kill; only a take saved
+// whole replaces it.
+TEST_F(FaultTest, RecordingOverAWavKeepsItUntilTheTakeIsSavedWhole) {
+  platform::virtualclock::enable(false);  // the capture runs in real time
+  enum End { Stop, CloseRecorder, CloseAndGiveUp, Kill };
+  const struct Case {
+    const char* name;
+    End end;
+    bool fullDisk;
+    bool replaced;
+  } cases[] = {
+      {"stopped, saved", Stop, false, true},
+      {"stopped, disk full", Stop, true, false},
+      {"recorder closed, saved", CloseRecorder, false, true},
+      {"recorder closed, disk full, take given up", CloseAndGiveUp, true, false},
+      {"killed", Kill, false, false},
+  };
+  const QByteArray old = "the old take";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = tempPath(QString::fromLatin1(c.name));
+    SmallDisk disk(folder, 256 * 1024);
+    if ((c.fullDisk && !disk.mounted()) || (c.end == Kill && kThreadSanitizer)) continue;  // no tmpfs, or no child
+    const QString target = folder + QStringLiteral("/take.wav");
+    writeFile(target, old);
+    if (c.fullDisk) disk.fill();
+    prompts->log.clear();
+    if (c.end == Kill) {
+      QProcess child;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(QStringLiteral("MELLORA_RECORD_OVER"), target);
+      env.insert(QStringLiteral("TMPDIR"), tempPath(QString()));  // the child's own folders go with this test's
+      child.setProcessEnvironment(env);
+      child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FaultTest.RecordsOverAWavUntilKilled")});
+      ASSERT_TRUE(child.waitForStarted());
+      QByteArray out;
+      while (!out.contains("recording") && child.state() == QProcess::Running) {
+        child.waitForReadyRead(100);
+        out += child.readAllStandardOutput();
+      }
+      ASSERT_TRUE(out.contains("recording")) << out.toStdString() << child.readAllStandardError().toStdString();
+      EXPECT_EQ(readFile(target), old) << "kept while recording";
+      child.kill();  // SIGKILL
+      child.waitForFinished();
+    } else {
+      recordOverFromTheKeyboard(r, target, *prompts);
+      EXPECT_EQ(readFile(target), old) << "kept while recording";
+      if (c.end == Stop) {
+        r->CmdStopRecording_Click();
+      } else {
+        if (c.end == CloseAndGiveUp) prompts->messageAnswers.push_back(vbYes);  // lose the take
+        EXPECT_TRUE(Record::unloadForm());
+      }
+    }
+    if (c.replaced) {
+      EXPECT_GT(wavFrames(target), 0) << "the new take is the file now";
+    } else {
+      EXPECT_EQ(readFile(target), old);
+    }
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("take.wav")});
+    // A kept take is given up before the next case.
+    if (Record::isLoaded() && Record::instance()->TakeUnsaved()) {
+      prompts->messageAnswers.push_back(vbYes);
+      Record::unloadForm();
+    }
+    Record::unloadForm();
     platform::destroyPendingNow();
   }
 }
