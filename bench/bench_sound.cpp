@@ -359,13 +359,14 @@ void busyMode(Form1* f1, int notes, const QString& folder) {
   const double step = Module1::StepSeconds > 0 ? Module1::StepSeconds : 0.046;
   Runs serverRuns, nullRuns, stallRuns;
   uint64_t underruns = 0;
-  for (int r = 0; r < runs; ++r) serverRuns.add(playAtSink(f1, server, 0, underruns), notes, Module1::StepSeconds, "busy server");
-  for (int r = 0; r < runs / 2; ++r)
+  const bool serverToo = !std::getenv("BENCH_BUSY_NULL_ONLY");
+  for (int r = 0; r < runs && serverToo; ++r) serverRuns.add(playAtSink(f1, server, 0, underruns), notes, Module1::StepSeconds, "busy server");
+  for (int r = 0; r < runs / 2 && serverToo; ++r)
     stallRuns.add(playAtSink(f1, server, kStallMs, underruns), notes, Module1::StepSeconds, "stalled server");
 
   // A key after idling, from the message to its onset at the sink.
   std::vector<double> latencies;
-  for (int k = 0; k < 7; ++k) {
+  for (int k = 0; k < 7 && serverToo; ++k) {
     waitForPause(5.0);
     platform::pumpFor(1.0);
     const size_t from = server.sink().frames();
@@ -381,6 +382,7 @@ void busyMode(Form1* f1, int notes, const QString& folder) {
 
   server.unuse();
   platform::audio::forceNullSink(true);
+  platform::audio::start();
   platform::pumpFor(1.0);
   double cpu = 0;
   for (int r = 0; r < runs; ++r) nullRuns.add(playCaptured(f1, 0, cpu), notes, step, "busy null");
