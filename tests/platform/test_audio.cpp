@@ -189,6 +189,9 @@ TEST_F(AudioTest, SequencerColumnsLandOnTheirGridDespiteAStalledInterface) {
   constexpr int kNotes = 40;
   layWoodblockHits(f1, f3, kNotes);
   if (HasFatalFailure()) return;
+  // What the reopening sent, in the last play's time, is rendered before this play's clock starts.
+  platform::synth::useOfflineClock(platform::virtualclock::now());
+  renderPieces({kRate});
   // Every ten columns a handler run while the play waits holds the thread.
   const double step = 0.138 * 100 / 300;
   const double start = platform::virtualclock::now();
