@@ -10,6 +10,13 @@
 // (BENCH_SERVER_RUNS, default 10), the worst run's onset errors at the sink and in the capture,
 // the runs that lost or moved a note, the idle CPU through the server, a key's latency at the sink
 // after idling, and what opening the server's stream adds to the start-up.
+//
+// BENCH_BUSY=1 measures a busy machine instead: as many busy loops as the machine has cores and a
+// parallel build-like load (compilers in a loop), each started and ended by its process group id,
+// beside BENCH_BUSY_RUNS (default 10) plays of 200 hits on each path (the private server's sink,
+// and the null sink's capture), then half as many on each with the user-interface thread blocked
+// for 100 ms every ten columns. A run is broken when an onset is missing, merged or extra, or any
+// interval is more than 2 ms off.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,7 +27,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
+#include <fcntl.h>
 #include <ctime>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -79,13 +90,14 @@ void printErrors(const char* prefix, const std::vector<double>& onsets, double s
 }
 
 // Plays the score once into the capture; returns the onsets and the play's share of a core.
-std::vector<double> playCaptured(Form1* f1, bool stallInterface, double& cpuPercent, double* capturedSeconds = nullptr,
+// `stallMs`: the user-interface thread is blocked that long every ten columns (0: never).
+std::vector<double> playCaptured(Form1* f1, int stallMs, double& cpuPercent, double* capturedSeconds = nullptr,
                                  double* playSeconds = nullptr) {
   const double step = Module1::StepSeconds > 0 ? Module1::StepSeconds : 0.046;
   QTimer stall;
   stall.setInterval(static_cast<int>(std::lround(10 * step * 1000)));
-  QObject::connect(&stall, &QTimer::timeout, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
-  if (stallInterface) stall.start();
+  QObject::connect(&stall, &QTimer::timeout, [stallMs] { std::this_thread::sleep_for(std::chrono::milliseconds(stallMs)); });
+  if (stallMs > 0) stall.start();
   platform::audio::startCapture(120.0);
   const double wall0 = wallSeconds();
   const double cpu0 = cpuSeconds();
@@ -164,7 +176,7 @@ void serverMode(Form1* f1, int notes) {
     const size_t sinkFrom = server.sink().frames();
     const uint64_t under0 = platform::audio::underruns();
     double cpu = 0, capturedSeconds = 0, playSeconds = 0;
-    const std::vector<double> captured = playCaptured(f1, false, cpu, &capturedSeconds, &playSeconds);
+    const std::vector<double> captured = playCaptured(f1, 0, cpu, &capturedSeconds, &playSeconds);
     platform::pumpFor(0.2);
     std::vector<float> atSink = server.sink().samples();
     atSink.erase(atSink.begin(), atSink.begin() + static_cast<std::ptrdiff_t>(std::min(atSink.size(), sinkFrom * 2)));
@@ -233,6 +245,163 @@ void serverMode(Form1* f1, int notes) {
   server.stop();
 }
 
+// ---- the busy machine ----------------------------------------------------------------------
+
+// Busy loops on every core and a looping parallel compile, each in a process group of its own so
+// it ends, compilers included, by that id.
+class Load {
+ public:
+  ~Load() { stop(); }
+  void start(const QString& folder) {
+    const QString source = folder + QStringLiteral("/load.cpp");
+    QFile f(source);
+    if (f.open(QIODevice::WriteOnly)) {
+      f.write("#include <map>\n#include <regex>\n#include <sstream>\n#include <string>\n#include <vector>\n"
+              "template <int N> struct F { static int v(std::map<std::string, int>& m) {\n"
+              "  std::ostringstream s; s << N; m[s.str()] = N; return F<N - 1>::v(m) + N; } };\n"
+              "template <> struct F<0> { static int v(std::map<std::string, int>&) { return 0; } };\n"
+              "int run(const std::string& t) { std::regex r(\"([a-z]+)([0-9]*)\"); std::map<std::string, int> m;\n"
+              "  std::smatch x; if (std::regex_search(t, x, r)) m[x[1]] = 1; return F<400>::v(m); }\n");
+      f.close();
+    }
+    const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    for (long i = 0; i < cores; ++i) spawn("while :; do :; done");
+    for (int i = 0; i < 8; ++i)
+      spawn(QStringLiteral("while :; do c++ -O2 -std=c++17 -c '%1' -o '%2/load%3.o'; done").arg(source, folder).arg(i).toLocal8Bit());
+  }
+  void stop() {
+    for (pid_t pid : pids_) ::kill(-pid, SIGKILL);
+    for (pid_t pid : pids_) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+    }
+    pids_.clear();
+  }
+
+ private:
+  void spawn(const QByteArray& command) {
+    const pid_t pid = fork();
+    if (pid < 0) return;
+    if (pid == 0) {
+      setpgid(0, 0);
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      const int null = ::open("/dev/null", O_RDWR);
+      if (null >= 0) {
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+      }
+      close_range(3, ~0U, 0);
+      execl("/bin/sh", "sh", "-c", command.constData(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setpgid(pid, pid);
+    pids_.push_back(pid);
+  }
+  std::vector<pid_t> pids_;
+};
+
+double loadAverage() {
+  QFile f(QStringLiteral("/proc/loadavg"));
+  return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0;
+}
+
+// One path's runs: how many broke, and the worst run's p99.
+struct Runs {
+  int broken = 0, runs = 0;
+  double worstP99 = 0;
+  void add(const std::vector<double>& onsets, int notes, double step, const char* what) {
+    const std::vector<double> err = errorsMs(onsets, step);
+    const double p99 = percentile(err, 0.99);
+    const double worst = err.empty() ? 0 : *std::max_element(err.begin(), err.end());
+    const bool bad = onsets.size() != static_cast<size_t>(notes) || worst > 2.0;
+    ++runs;
+    if (bad) ++broken;
+    worstP99 = std::max(worstP99, p99);
+    if (std::getenv("BENCH_DEBUG"))
+      std::fprintf(stderr, "%s run %d: %zu onsets, p99 %.3f ms, max %.3f ms, load %.1f\n", what, runs, onsets.size(), p99,
+                   worst, loadAverage());
+  }
+};
+
+// The onsets one play leaves at the private server's sink.
+std::vector<double> playAtSink(Form1* f1, platform::audio::PrivateSoundServer& server, int stallMs, uint64_t& underruns) {
+  waitForPause(5.0);
+  const size_t from = server.sink().frames();
+  const uint64_t under0 = platform::audio::underruns();
+  double cpu = 0;
+  playCaptured(f1, stallMs, cpu);
+  platform::pumpFor(0.2);
+  std::vector<float> atSink = server.sink().samples();
+  atSink.erase(atSink.begin(), atSink.begin() + static_cast<std::ptrdiff_t>(std::min(atSink.size(), from * 2)));
+  underruns += platform::audio::underruns() - under0;
+  return onsetSeconds(atSink);
+}
+
+void busyMode(Form1* f1, int notes, const QString& folder) {
+  platform::audio::PrivateSoundServer server;
+  if (!server.start()) {
+    std::fprintf(stderr, "bench_sound: the private sound server did not start\n%s", qPrintable(server.log()));
+    return;
+  }
+  server.use();
+  if (platform::audio::output() != platform::audio::Output::SoundServer) {
+    std::fprintf(stderr, "bench_sound: the stream did not open on the private sound server\n");
+    return;
+  }
+  const int runs = std::getenv("BENCH_BUSY_RUNS") ? std::max(2, std::atoi(std::getenv("BENCH_BUSY_RUNS"))) : 10;
+  constexpr int kStallMs = 100;
+  std::printf("busy_load_before: %.1f load\n", loadAverage());
+  platform::pumpFor(3.0);  // the stream is open a while before the first play, as the program's is
+  Load load;
+  load.start(folder);
+  platform::pumpFor(3.0);
+  const double step = Module1::StepSeconds > 0 ? Module1::StepSeconds : 0.046;
+  Runs serverRuns, nullRuns, stallRuns;
+  uint64_t underruns = 0;
+  const bool serverToo = !std::getenv("BENCH_BUSY_NULL_ONLY");
+  for (int r = 0; r < runs && serverToo; ++r) serverRuns.add(playAtSink(f1, server, 0, underruns), notes, Module1::StepSeconds, "busy server");
+  for (int r = 0; r < runs / 2 && serverToo; ++r)
+    stallRuns.add(playAtSink(f1, server, kStallMs, underruns), notes, Module1::StepSeconds, "stalled server");
+
+  // A key after idling, from the message to its onset at the sink.
+  std::vector<double> latencies;
+  for (int k = 0; k < 7 && serverToo; ++k) {
+    waitForPause(5.0);
+    platform::pumpFor(1.0);
+    const size_t from = server.sink().frames();
+    const double sent = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    midiOutShortMsg(Module1::MidiOutHandle, 0x7F4C99);
+    platform::pumpFor(0.5);
+    std::vector<float> after = server.sink().samples();
+    after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(std::min(after.size(), from * 2)));
+    const std::vector<double> on = onsetSeconds(after);
+    if (!on.empty()) latencies.push_back((server.sink().secondsOfFrame(static_cast<double>(from) + on[0] * kRate) - sent) * 1000);
+  }
+  const double loadMid = loadAverage();
+
+  server.unuse();
+  platform::audio::forceNullSink(true);
+  platform::audio::start();
+  platform::pumpFor(1.0);
+  double cpu = 0;
+  for (int r = 0; r < runs; ++r) nullRuns.add(playCaptured(f1, 0, cpu), notes, step, "busy null");
+  for (int r = 0; r < runs - runs / 2; ++r) stallRuns.add(playCaptured(f1, kStallMs, cpu), notes, step, "stalled null");
+  const double loadEnd = loadAverage();
+  load.stop();
+  server.stop();
+
+  std::printf("busy_load: %.1f load\n", std::max(loadMid, loadEnd));
+  std::printf("busy_null_runs_broken: %d of %d\n", nullRuns.broken, nullRuns.runs);
+  std::printf("busy_server_runs_broken: %d of %d\n", serverRuns.broken, serverRuns.runs);
+  std::printf("busy_onset_error_p99: %.3f ms\n", std::max(nullRuns.worstP99, serverRuns.worstP99));
+  std::printf("busy_server_underruns: %llu count\n", static_cast<unsigned long long>(underruns));
+  std::printf("busy_key_latency_ms: %.2f ms\n", median(latencies));
+  std::printf("busy_key_latency_max_ms: %.2f ms\n", latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end()));
+  std::printf("busy_stall_runs_broken: %d of %d\n", stallRuns.broken, stallRuns.runs);
+  std::printf("busy_stall_onset_error_p99: %.3f ms\n", stallRuns.worstP99);
+}
+
 // The exported file through FluidSynth's own player, rendered offline.
 std::vector<double> referenceRender(const QString& midiPath, const QString& soundFont) {
   fluid_settings_t* settings = new_fluid_settings();
@@ -282,6 +451,24 @@ int main(int argc, char** argv) {
   Tempo = 300;
   ShowPlayPosition = -1;
 
+  if (std::getenv("BENCH_BUSY")) {
+    if (!platform::audio::PrivateSoundServer::installed()) {
+      std::fprintf(stderr, "bench_sound: the busy mode needs pulseaudio\n");
+      return 1;
+    }
+    constexpr int kBusyNotes = 200;
+    for (int c = 0; c < 2 * kBusyNotes; c += 2) {
+      NoteArray.set(0, c, 60);
+      InstrumentArray.set(0, c, 128 + 76 - 35);
+    }
+    busyMode(f1, kBusyNotes, dir.path());
+    Form1::unloadForm();
+    Form3::unloadForm();
+    platform::destroyPendingNow();
+    platform::midi::shutdown();
+    return 0;
+  }
+
   double cpuPlain = 0, cpuStalled = 0;
   if (std::getenv("BENCH_IDLE_AUDIO_ONLY")) {
     Form1::unloadForm();
@@ -295,9 +482,9 @@ int main(int argc, char** argv) {
     std::printf("idle_cpu_audio_only: %.2f %%\n", 100.0 * (cpuSeconds() - c0) / (wallSeconds() - w0));
     return 0;
   }
-  const std::vector<double> plain = playCaptured(f1, false, cpuPlain);
+  const std::vector<double> plain = playCaptured(f1, 0, cpuPlain);
   const double step = StepSeconds;
-  const std::vector<double> stalled = playCaptured(f1, true, cpuStalled);
+  const std::vector<double> stalled = playCaptured(f1, 20, cpuStalled);
   printErrors("onset_error", plain, step);
   printErrors("onset_error_stalled", stalled, step);
 

@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QPoint>
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <vector>
 
@@ -118,9 +119,16 @@ class Form1 : public platform::Form, public platform::DefaultInstance<Form1> {
   bool StartSongPass(bool resume);
   bool StartSelectionPass();
   // Columns sound on a grid of StepSeconds from the play's start, so the work of a column does not
-  // stretch the period; strums do, and a column that overran its period starts the grid anew.
+  // stretch the period; strums do. A column sent late leaves the grid as it was; only a stall
+  // longer than a limit starts it anew.
   double PlayDue = 0;       // stopwatch time at which the next column sounds
+  double ColumnDue = 0;     // ... and at which the column sent last was due
   double StrumSeconds = 0;  // strum waits of the column being sounded
+  // The built-in synthesizer's columns sent but not yet heard, with the counter seconds each
+  // sounds at: a pause resumes at the first of them, since the pause drops them unheard.
+  std::deque<std::pair<int16_t, double>> QueuedColumns;
+  bool ReachedSongEnd = false;  // the play ends at its last column, not by a stop
+  int16_t FirstUnheardColumn();
   bool RunColumns(int32_t& columnsPlayed);
   // Starts the grid of a play or of a loop's new pass. The stopwatch is restarted only when no
   // other play is waiting on it: a selection played from inside a play's event pumping keeps it.

@@ -21,8 +21,13 @@ using namespace Module1;
 namespace {
 
 // The built-in synthesizer sounds a column this long after its due time, so a user-interface
-// thread that is late by less (a repaint, a handler run while pumping) shifts no note.
-constexpr double kPlaybackLookahead = 0.04;
+// thread that is late by less (a repaint, a handler run while pumping, a busy desktop's stall of
+// 100 ms and more, a sound server's queue grown under load) moves no note. A stop or pause drops
+// what was sent ahead, so they stay as prompt as without it.
+constexpr double kPlaybackLookahead = 0.2;
+// A column later than this (a suspended machine, a debugger) starts the grid anew from now; one
+// less late goes out at once and the columns after it keep their places on the grid.
+constexpr double kStallLimit = 1.0;
 
 double counterSeconds() {
   return static_cast<double>(QueryPerformanceCounter()) / static_cast<double>(QueryPerformanceFrequency());
@@ -190,17 +195,34 @@ void Form1::EndPlay(bool selection, bool paused) {
 }
 
 bool Form1::StartPlayClock(bool restart) {
-  if (!restart) ++PlayStarts;
-  double start = 0;
+  if (!restart) {
+    ++PlayStarts;
+    // A play begun inside another stops that one's clock: what it sent ahead goes unheard.
+    if (PlayDepth > 0) platform::midi::dropQueued(MidiOutHandle);
+    QueuedColumns.clear();
+    ReachedSongEnd = false;
+  }
+  // A loop's new pass follows its last column on the grid, however long the restart took.
+  double start = restart ? ColumnDue : 0;
   if (PlayDepth - (restart ? 1 : 0) > 0) {
-    start = mStopWatch::WatchElapsed(WatchIndex);
+    if (!restart) start = mStopWatch::WatchElapsed(WatchIndex);
     if (start < 0) return false;
-  } else if (mStopWatch::StartWatch(WatchIndex) == 0) {
-    return false;
+  } else {
+    if (restart) start -= mStopWatch::WatchElapsed(WatchIndex);
+    if (mStopWatch::StartWatch(WatchIndex) == 0) return false;
+    if (restart) start += mStopWatch::WatchElapsed(WatchIndex);
   }
   PlayDue = start + StepSeconds;
   StrumSeconds = 0;
   return true;
+}
+
+// The first column the built-in synthesizer has not sounded yet (sent ahead, due later), or the
+// next column when nothing waits.
+int16_t Form1::FirstUnheardColumn() {
+  const double now = counterSeconds();
+  while (!QueuedColumns.empty() && QueuedColumns.front().second <= now) QueuedColumns.pop_front();
+  return QueuedColumns.empty() ? PlayColumn : QueuedColumns.front().first;
 }
 
 // Sounds one column a period until the play ends; true when a pause request stopped it.
@@ -212,13 +234,23 @@ bool Form1::RunColumns(int32_t& columnsPlayed) {
     // A play begun inside this wait has run and ended this one too: no further column sounds.
     if (PlayStarts != play) break;
     if (StopRequest == -1) {
+      // Paused: what was sent ahead is dropped, and the play resumes where the sound stopped.
+      if (platform::midi::sendsTimed(MidiOutHandle)) {
+        PlayColumn = FirstUnheardColumn();
+        platform::midi::dropQueued(MidiOutHandle);
+      }
       --PlayDepth;
       return true;
     }
     // The column's messages carry its due time on the grid, strum waits added.
     const double stamp = counterSeconds() + (PlayDue - mStopWatch::WatchElapsed(WatchIndex)) + kPlaybackLookahead;
+    ColumnDue = PlayDue;
     PlayDue += StepSeconds;
     StrumSeconds = 0;
+    if (platform::midi::sendsTimed(MidiOutHandle)) {
+      FirstUnheardColumn();  // forgets the columns heard by now
+      QueuedColumns.emplace_back(PlayColumn, stamp);
+    }
     {
       platform::midi::SendTimeScope at([this, stamp] { return stamp + StrumSeconds; });
       PlayNotes();
@@ -233,8 +265,13 @@ bool Form1::RunColumns(int32_t& columnsPlayed) {
   }
   if (PlayStarts == play) {
     WaitForColumn();  // the last column sounds for a full period
-    // ... of its sound, which follows the grid by the lookahead.
-    if (platform::midi::sendsTimed(MidiOutHandle)) platform::pumpFor(kPlaybackLookahead);
+    if (platform::midi::sendsTimed(MidiOutHandle)) {
+      // ... of its sound, which follows the grid by the lookahead. A stop ends the sound now:
+      // what was sent ahead is dropped, its note-offs sounding at once.
+      if (ReachedSongEnd) platform::pumpFor(kPlaybackLookahead);
+      else platform::midi::dropQueued(MidiOutHandle);
+    }
+    QueuedColumns.clear();
   }
   --PlayDepth;
   return false;
@@ -274,7 +311,7 @@ void Form1::ScheduleNextColumn() {
   PlayDue += StrumSeconds;
   StrumSeconds = 0;
   const double now = mStopWatch::WatchElapsed(WatchIndex);
-  if (now > PlayDue) PlayDue = now + StepSeconds;
+  if (now > PlayDue + kStallLimit) PlayDue = now + StepSeconds;
 }
 
 void Form1::PlayNotes() {
@@ -337,6 +374,7 @@ void Form1::AdvancePlayCursor() {
   if (PlayColumn > SongEnd) {
     if (LoopPlay == 0) {
       Playing = 0;
+      ReachedSongEnd = true;
     } else if (ShowPlayPosition != 0) {
       const bool selection = PlayingSelection != 0;
       const float period = StepSeconds;
@@ -347,6 +385,7 @@ void Form1::AdvancePlayCursor() {
       if (!ready || !StartPlayClock(true)) {
         // The play ends after the last column's own period; a refused one may never end.
         Playing = 0;
+        ReachedSongEnd = true;
         StepSeconds = period;
       }
     } else {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 
 #include <alsa/asoundlib.h>
@@ -41,6 +43,7 @@ constexpr int kMiddleBlock = 512;      // a bridge that stalls on the shortest o
 constexpr int kFallbackBlock = 1024;   // at least this with the device's own buffer
 constexpr int kMaxBlock = 8192;        // a render call asking for more is split
 constexpr int kIdleSleepMs = 35;       // the null sink's longer sleep while nothing sounds
+constexpr int kRealtimePriority = 4;
 
 // Who may touch each field: [ui] the user-interface thread only; [audio] the thread that renders
 // (the null sink's, PortAudio's callback or the sound server's, one at a time), inside a pass
@@ -215,6 +218,11 @@ void mix(float* out, int frames, int64_t dueNs) {
 int paCallback(const void*, void* output, unsigned long frameCount, const PaStreamCallbackTimeInfo*,
                PaStreamCallbackFlags, void*) {
   State& s = st();
+  static thread_local bool raised = false;
+  if (!raised) {
+    raised = true;
+    detail::raiseThreadPriority();
+  }
   const int n = static_cast<int>(frameCount);
   if (n > s.largestCall.load(std::memory_order_relaxed)) s.largestCall.store(n, std::memory_order_relaxed);
   mix(static_cast<float*>(output), n, steadyNanos(std::chrono::steady_clock::now()));
@@ -235,6 +243,7 @@ int64_t skipAll(State& s, int64_t from, int64_t to) {
 // The null sink: renders block after block at the stream rate and throws the sound away.
 void nullLoop() {
   State& s = st();
+  detail::raiseThreadPriority();
   using clock = std::chrono::steady_clock;
   std::vector<float> buffer(static_cast<size_t>(kNullBlock) * kChannels);
   clock::time_point base = clock::now();
@@ -457,6 +466,16 @@ void resumedAt(int64_t dueNs) {
 }
 
 int64_t steadyNowNs() { return steadyNanos(std::chrono::steady_clock::now()); }
+
+void raiseThreadPriority() {
+  // Below the sound server's own threads, above every ordinary one: a busy machine's loops and
+  // builds no longer delay the mix. Needs the right (CAP_SYS_NICE, or an rtprio limit, as an
+  // audio group gives); without it the thread stays as it was.
+  sched_param param{};
+  param.sched_priority = std::min(kRealtimePriority, sched_get_priority_max(SCHED_RR));
+  const int err = pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+  if (err != 0) qCDebug(soundLog, "the audio thread keeps its normal priority: %s", std::strerror(err));
+}
 
 }  // namespace detail
 

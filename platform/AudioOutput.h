@@ -1,6 +1,7 @@
 #pragma once
 // Between the stream's core (Audio.cpp: sources, capture, pause bookkeeping) and the sound-server
 // output (AudioServerOutput.cpp).
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::audio::detail {
@@ -17,8 +18,29 @@ void pausedFrom(int64_t dueNs);
 // time it stood still.
 void resumedAt(int64_t dueNs);
 int64_t steadyNowNs();
+// Gives the calling audio thread real-time priority (round-robin, low) where the system grants it;
+// elsewhere it keeps its normal priority. Once per thread.
+void raiseThreadPriority();
 
-// ---- the sound server's output, user-interface thread ----
+// ---- the sound server's output ----
+// The whole latency first asked of the server (35 ms): roughly half stays queued from us, the rest
+// is the device's (the sink's own buffer).
+constexpr uint32_t kServerLatencyFrames = 1536;
+// After the server ran dry the stream asks for this much more, up to the most below, as desktop
+// clients do, and for the rest of the stream: a machine that was too busy once is likely to be
+// again. Each quiet spell of kServerShrinkAfterNs without running dry gives back
+// kServerShrinkFrames. The score's look-ahead covers the largest queue; a key played live waits
+// for what is queued.
+constexpr uint32_t kServerGrowFrames = 768;
+constexpr uint32_t kMostServerLatencyFrames = 3 * kServerLatencyFrames;
+constexpr uint32_t kServerShrinkFrames = 256;
+constexpr int64_t kServerShrinkAfterNs = 10LL * 1000000000LL;
+// The latency to ask for next, from the one asked now, whether the server just ran dry, and the
+// time since it last ran dry or the latency last changed.
+uint32_t nextServerLatency(uint32_t askedFrames, bool ranDry, int64_t quietNs);
+// What the server keeps queued from the stream now (0 without a stream). User-interface thread.
+int serverQueuedFrames();
+
 struct ServerStream {
   int blockFrames = 0;  // the server's usual request
   int leadFrames = 0;   // the most it keeps queued

@@ -8,6 +8,7 @@
 #include "platform/SoundLibs.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -17,9 +18,6 @@ namespace platform::audio::detail {
 namespace {
 
 constexpr size_t kFrameBytes = kChannels * sizeof(float);
-// The whole latency asked of the server (35 ms): roughly half stays queued from us, the rest is
-// the device's (the sink's own buffer).
-constexpr uint32_t kLatencyFrames = 1536;
 constexpr uint32_t kRequestFrames = 256;  // the least it asks for at a time
 constexpr pa_usec_t kConnectTimeout = 1500 * 1000;
 
@@ -30,6 +28,9 @@ struct Server {
   bool timedOut = false;
   // The server's thread, under the loop's lock:
   int64_t queuedBytes = 0;  // the granted target
+  uint32_t askedFrames = kServerLatencyFrames;  // the latency asked of the server now
+  int64_t lastChangeNs = 0;  // the last underrun or change of the latency asked
+  bool threadRaised = false;
   bool resumePending = false;
   bool wrote = false;
   // A wake raises `wakes` before it looks at `corked`; the audio thread sets `corked` before it
@@ -49,9 +50,17 @@ Server& sv() {
 int64_t nanosOfFrames(int64_t frames) { return frames * 1000000000LL / kSampleRate; }
 
 // The server asks for sound. Runs on the server's thread with the loop's lock held.
+void askLatency(Server& v, pa_stream* p, uint32_t frames);
+
 void onWrite(pa_stream* p, size_t, void*) {
   Server& v = sv();
+  if (!v.threadRaised) {
+    v.threadRaised = true;
+    raiseThreadPriority();
+  }
   if (v.corked.load()) return;  // answered once uncorked
+  if (const uint32_t next = nextServerLatency(v.askedFrames, false, steadyNowNs() - v.lastChangeNs); next != v.askedFrames)
+    askLatency(v, p, next);
   const size_t writable = pa_stream_writable_size(p);
   if (writable == static_cast<size_t>(-1)) return;
   size_t want = writable - writable % kFrameBytes;
@@ -93,8 +102,40 @@ void onWrite(pa_stream* p, size_t, void*) {
   pausedFrom(due + nanosOfFrames(done));
 }
 
-void onUnderflow(pa_stream*, void*) {
-  if (sv().wrote) sv().underruns.fetch_add(1);
+// The server's answer to a new latency: what it keeps queued from now on.
+void onLatencySet(pa_stream* p, int success, void*) {
+  if (!success) return;
+  if (const pa_buffer_attr* got = pa_stream_get_buffer_attr(p)) sv().queuedBytes = got->tlength;
+}
+
+// Asks the server for a new latency. Until it answers, the queue is taken as the larger of the old
+// and the new target: a block then counts as due a little late, which the synthesizer's timing
+// disregards, where one counted early would move the notes.
+void askLatency(Server& v, pa_stream* p, uint32_t frames) {
+  const pa_buffer_attr* now = pa_stream_get_buffer_attr(p);
+  if (!now) return;
+  const uint32_t oldTarget = now->tlength;
+  pa_buffer_attr attr{};
+  attr.maxlength = static_cast<uint32_t>(-1);
+  attr.tlength = frames * kFrameBytes;
+  attr.prebuf = 0;
+  attr.minreq = kRequestFrames * kFrameBytes;
+  attr.fragsize = static_cast<uint32_t>(-1);
+  v.lastChangeNs = steadyNowNs();
+  if (pa_operation* op = pa_stream_set_buffer_attr(p, &attr, onLatencySet, nullptr)) {
+    pa_operation_unref(op);
+    if (frames > v.askedFrames)
+      v.queuedBytes = std::max<int64_t>(v.queuedBytes, oldTarget + (frames - v.askedFrames) * kFrameBytes);
+    v.askedFrames = frames;
+  }
+}
+
+void onUnderflow(pa_stream* p, void*) {
+  Server& v = sv();
+  if (!v.wrote) return;
+  v.underruns.fetch_add(1);
+  v.lastChangeNs = steadyNowNs();
+  if (const uint32_t next = nextServerLatency(v.askedFrames, true, 0); next != v.askedFrames) askLatency(v, p, next);
 }
 
 void onState(bool good) {
@@ -145,6 +186,13 @@ void release(Server& v) {
 
 }  // namespace
 
+uint32_t nextServerLatency(uint32_t askedFrames, bool ranDry, int64_t quietNs) {
+  if (ranDry) return std::min(kMostServerLatencyFrames, askedFrames + kServerGrowFrames);
+  if (askedFrames > kServerLatencyFrames && quietNs >= kServerShrinkAfterNs)
+    return std::max(kServerLatencyFrames, askedFrames - std::min(askedFrames, kServerShrinkFrames));
+  return askedFrames;
+}
+
 bool serverOpen(ServerStream& granted) {
   Server& v = sv();
   quietSoundLibraries();
@@ -160,6 +208,9 @@ bool serverOpen(ServerStream& granted) {
   v.wrote = false;
   v.resumePending = false;
   v.underruns = 0;
+  v.askedFrames = kServerLatencyFrames;
+  v.lastChangeNs = 0;
+  v.threadRaised = false;
   pa_mainloop_api* api = pa_threaded_mainloop_get_api(v.loop);
   const QByteArray name = ProductName.toUtf8();
   v.context = pa_context_new(api, name.constData());
@@ -183,7 +234,7 @@ bool serverOpen(ServerStream& granted) {
   if (ok) {
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = kLatencyFrames * kFrameBytes;
+    attr.tlength = kServerLatencyFrames * kFrameBytes;
     attr.prebuf = 0;  // never wait to fill: after an underrun the timeline goes on
     attr.minreq = kRequestFrames * kFrameBytes;
     attr.fragsize = static_cast<uint32_t>(-1);
@@ -201,6 +252,7 @@ bool serverOpen(ServerStream& granted) {
     ok = got != nullptr;
     if (ok) {
       v.queuedBytes = got->tlength;
+      v.lastChangeNs = steadyNowNs();
       granted.leadFrames = static_cast<int>(got->tlength / kFrameBytes);
       granted.blockFrames = static_cast<int>(got->minreq / kFrameBytes);
     }
@@ -235,5 +287,15 @@ bool serverPaused() { return sv().corked.load(); }
 bool serverLost() { return sv().lost.load(); }
 
 uint64_t serverUnderruns() { return sv().underruns.load(); }
+
+int serverQueuedFrames() {
+  Server& v = sv();
+  if (!v.loop) return 0;
+  pa_threaded_mainloop_lock(v.loop);
+  const pa_buffer_attr* got = v.stream ? pa_stream_get_buffer_attr(v.stream) : nullptr;
+  const int frames = got ? static_cast<int>(got->tlength / kFrameBytes) : 0;
+  pa_threaded_mainloop_unlock(v.loop);
+  return frames;
+}
 
 }  // namespace platform::audio::detail

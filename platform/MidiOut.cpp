@@ -274,6 +274,10 @@ bool sendsTimed(int32_t handle) {
   return h && h->target == Target::Synth;
 }
 
+void dropQueued(int32_t handle) {
+  if (sendsTimed(handle)) synth::dropQueued();
+}
+
 }  // namespace platform::midi
 
 using namespace platform::midi;

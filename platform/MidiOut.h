@@ -103,6 +103,9 @@ class SendTimeScope {
 
 // Whether the handle's messages honour a SendTimeScope (the built-in synthesizer).
 bool sendsTimed(int32_t handle);
+// Messages sent ahead to the built-in synthesizer that are not due yet: note-offs sound now, the
+// rest is dropped. Nothing for other handles (their messages go out when sent).
+void dropQueued(int32_t handle);
 
 // Closes every handle and releases the ports, the synthesizer and the audio stream. Runs by itself
 // at program exit.

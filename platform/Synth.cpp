@@ -38,7 +38,7 @@ constexpr uint64_t kSilentFrames = 4096;
 // time for good (an underrun, a stopped device) is longer.
 constexpr uint64_t kLateFramesToReanchor = audio::kSampleRate / 4;
 
-enum class Kind : uint8_t { Message, Reset };
+enum class Kind : uint8_t { Message, Reset, Drop };
 
 struct Event {
   uint64_t frame = 0;  // frame of the synthesizer's stream count
@@ -172,6 +172,19 @@ void takeQueued(State& s) {
       applyDue(s, e.frame);
       s.pendingCount = 0;
       if (s.synth) silence(s);
+    } else if (e.kind == Kind::Drop) {
+      applyDue(s, e.frame);
+      // Released keys stay released; nothing starts.
+      for (size_t i = 0; i < s.pendingCount; ++i) {
+        Event& p = s.pending[i];
+        const uint8_t type = p.status & 0xF0;
+        const bool noteOff = type == 0x80 || (type == 0x90 && p.data2 == 0);
+        if (noteOff && s.synth) {
+          p.frame = e.frame;
+          apply(s, p);
+        }
+      }
+      s.pendingCount = 0;
     } else {
       addPending(s, e);
     }
@@ -408,6 +421,15 @@ void reset() {
   if (!s.synth) return;
   Event e;
   e.kind = Kind::Reset;
+  e.frame = frameFor(s, clockSeconds());
+  push(s, e);
+}
+
+void dropQueued() {
+  State& s = st();
+  if (!s.synth) return;
+  Event e;
+  e.kind = Kind::Drop;
   e.frame = frameFor(s, clockSeconds());
   push(s, e);
 }

@@ -36,6 +36,9 @@ void send(uint8_t status, uint8_t data1, uint8_t data2);
 // Drops every message still waiting for its time, then all notes off and sustain off on all 16
 // channels; programs and controllers stay.
 void reset();
+// Of the messages still waiting for their time, the note-offs sound now and the rest is dropped:
+// what sounds is released, nothing new starts.
+void dropQueued();
 
 // The fixed latency from a send time to the frame that sounds it, in frames.
 int latencyFrames();

@@ -152,6 +152,30 @@ TEST_F(SequencerTest, StopAndPauseWhileAColumnIsWaitedFor) {
   EXPECT_EQ(noteOns().front(), (std::pair<int, int>{0, 100}));
 }
 
+// The interface thread held up during column 5's wait: the columns due meanwhile go out as soon as
+// it runs again, and the columns after keep their places on the grid. Only a stall beyond a second
+// starts the grid anew from the late column.
+TEST_F(SequencerTest, ColumnsAfterALateOneKeepTheGridUnlessTheStallIsLong) {
+  ladder(0, 30);
+  struct Case {
+    double stall;
+    bool gridKept;
+  };
+  for (const Case c : {Case{0.3, true}, Case{0.9, true}, Case{1.5, false}}) {
+    SCOPED_TRACE(c.stall);
+    dev->clear();
+    const double t0 = now();
+    at(t0 + 5.5 * T100, [c] { platform::virtualclock::advance(c.stall); });
+    f1->PlayAndStop_Click(0);
+    const double back = 5.5 * T100 + c.stall;
+    for (int k = 5; k <= 30; ++k) {
+      const double grid = (k + 1) * T100;
+      const double want = c.gridKept ? std::max(back, grid) : back + (k - 5) * T100;
+      EXPECT_NEAR(onsetOf(100 - k) - t0, want, 1e-3) << "column " << k;
+    }
+  }
+}
+
 TEST_F(SequencerTest, LoopStartsOverWithAndWithoutThePositionDisplay) {
   ladder(0, 2);  // song end 3
   LoopPlay = -1;

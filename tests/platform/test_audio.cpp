@@ -221,14 +221,20 @@ TEST_F(AudioTest, SequencerColumnsLandOnTheirGridDespiteAStalledInterface) {
   Form3* f3 = Form3::instance();
   Form1* f1 = Form1::instance();
   for (int i = 0; i < 5; ++i) platform::DoEvents();
+  // A handler's 20 ms, and a busy desktop's 150 ms (a grabbed X server, a swapping machine).
+  for (const double stall : {0.020, 0.150}) {
+  SCOPED_TRACE(stall);
   constexpr int kNotes = 40;
   layWoodblockHits(f1, f3, kNotes);
   if (HasFatalFailure()) return;
-  // Every ten columns a handler run while the play waits holds the thread for 20 ms.
+  // What the reopening sent, in the last play's time, is rendered before this play's clock starts.
+  platform::synth::useOfflineClock(platform::virtualclock::now());
+  renderPieces({kRate});
+  // Every ten columns a handler run while the play waits holds the thread.
   const double step = 0.138 * 100 / 300;
   const double start = platform::virtualclock::now();
   for (int k = 1; k < kNotes / 5; ++k)
-    platform::virtualclock::at(start + (10 * k + 1) * step - 0.002, [] { platform::virtualclock::advance(0.020); });
+    platform::virtualclock::at(start + (10 * k + 1) * step - 0.002, [stall] { platform::virtualclock::advance(stall); });
   // The renderer follows the clock in 5 ms blocks, as the audio thread does.
   std::vector<float> out;
   const double total = 2 * kNotes * step + 1.0;
@@ -248,6 +254,60 @@ TEST_F(AudioTest, SequencerColumnsLandOnTheirGridDespiteAStalledInterface) {
   for (size_t i = 1; i < got.size(); ++i)
     worst = std::max(worst, std::fabs(static_cast<double>(got[i] - got[i - 1]) - 2 * StepSeconds * kRate));
   EXPECT_LE(worst, kStep + 1);
+  }
+}
+
+// The sequencer sends its columns ahead of their sound. A stop ends the sound within two periods of
+// the press, as it did before the look-ahead; a pause drops the columns sent ahead and the play
+// resumes at the first of them, so across the pause every hit sounds once.
+TEST_F(AudioTest, StopAndPauseDropTheColumnsSentAheadAndResumeWhereTheSoundStopped) {
+  using namespace Module1;
+  Form3* f3 = Form3::instance();
+  Form1* f1 = Form1::instance();
+  for (int i = 0; i < 5; ++i) platform::DoEvents();
+  constexpr int kNotes = 20;
+  const double step = 0.138 * 100 / 300;
+  std::vector<float> out;
+  // The renderer follows the clock in 5 ms blocks from `start` to `end`, as the audio thread does.
+  auto follow = [&out](double start, double end) {
+    for (double t = 0.005; t < end - start; t += 0.005)
+      platform::virtualclock::at(start + t, [&out, t] {
+        const auto have = static_cast<int>(out.size() / 2);
+        const std::vector<float> part = renderPieces({static_cast<int>(t * kRate) - have});
+        out.insert(out.end(), part.begin(), part.end());
+      });
+  };
+  const double latency = static_cast<double>(platform::synth::latencyFrames()) / kRate;
+
+  // Stop while column 10 is waited for.
+  layWoodblockHits(f1, f3, kNotes);
+  if (HasFatalFailure()) return;
+  double start = platform::virtualclock::now();
+  follow(start, start + 3.0);
+  const double press = 10.5 * step;
+  platform::virtualclock::at(start + press, [f1] { f1->PlayAndStop_Click(1); });
+  platform::synth::useOfflineClock(start);
+  f1->PlayAndStop_Click(0);
+  platform::virtualclock::advance(start + 3.0 - platform::virtualclock::now());
+  std::vector<int64_t> got = onsets(out);
+  ASSERT_FALSE(got.empty());
+  EXPECT_LT(static_cast<double>(got.back()) / kRate, press + 2 * step + latency);
+
+  // Pause while column 10 is waited for, then play on from the start mark to the end.
+  layWoodblockHits(f1, f3, kNotes);
+  out.clear();
+  start = platform::virtualclock::now();
+  follow(start, start + 6.0);
+  platform::virtualclock::at(start + press, [] { StopRequest = -1; });
+  platform::synth::useOfflineClock(start);
+  f1->PlayAndStop_Click(0);
+  EXPECT_EQ(Playing, 0);
+  EXPECT_LE(f1->StartMark, 10);
+  platform::virtualclock::advance(0.5);
+  EXPECT_EQ(onsets(out).size(), static_cast<size_t>((f1->StartMark + 1) / 2));
+  f1->PlayAndStop_Click(0);
+  platform::virtualclock::advance(start + 6.0 - platform::virtualclock::now());
+  EXPECT_EQ(onsets(out).size(), static_cast<size_t>(kNotes));
 }
 
 // Once a hit has died away the synthesizer stops rendering, well before the three seconds it
@@ -576,6 +636,62 @@ TEST_F(StreamTest, AServerThatGoesAwayLeavesTheNextNoteOnTheNextOutput) {
   for (int i = 0; i < 500 && platform::synth::streamFrames() < before + kRate / 10; ++i) platform::pumpFor(0.01);
   EXPECT_GE(platform::synth::streamFrames(), before + kRate / 10);
   midiOutClose(h);
+}
+
+// The latency asked of the server: each time it ran dry a step more, up to three times the first;
+// back down one small step per quiet spell, never below the first.
+TEST(ServerLatency, GrowsWhenTheServerRanDryAndComesDownSlowly) {
+  using namespace platform::audio::detail;
+  constexpr uint32_t first = kServerLatencyFrames, most = kMostServerLatencyFrames;
+  constexpr int64_t spell = kServerShrinkAfterNs;
+  struct Case {
+    uint32_t asked;
+    bool ranDry;
+    int64_t quietNs;
+    uint32_t next;
+  };
+  const Case cases[] = {
+      {first, true, 0, first + kServerGrowFrames},
+      {first + kServerGrowFrames, true, spell * 5, first + 2 * kServerGrowFrames},
+      {most - 1, true, 0, most},
+      {most, true, 0, most},
+      {most, false, spell - 1, most},  // not yet
+      {most, false, spell, most - kServerShrinkFrames},
+      {most, false, spell * 100, most - kServerShrinkFrames},  // one step, however long the spell
+      {first + 1, false, spell, first},
+      {first, false, spell * 100, first},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(nextServerLatency(c.asked, c.ranDry, c.quietNs), c.next) << c.asked << " " << c.ranDry << " " << c.quietNs;
+  // From the most back to the first takes many quiet spells.
+  uint32_t asked = most;
+  int spells = 0;
+  for (; asked > first; ++spells) asked = nextServerLatency(asked, false, spell);
+  EXPECT_GE(spells, 10);
+}
+
+// The audio thread held up once, long enough that the server runs dry: the stream then keeps more
+// queued at the server.
+TEST_F(StreamTest, AServerThatRanDryGetsMoreQueued) {
+  platform::virtualclock::enable(false);
+  if (!use(kOutputs[1])) return;
+  struct Stalling : platform::audio::Source {
+    std::atomic<bool> stall{false};
+    void render(float*, int) override {
+      if (stall.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  } source;
+  ASSERT_TRUE(platform::audio::addSource(&source));
+  platform::pumpFor(0.3);
+  const int queued = platform::audio::detail::serverQueuedFrames();
+  const uint64_t underruns = platform::audio::underruns();
+  source.stall = true;
+  for (int i = 0; i < 500 && platform::audio::underruns() == underruns; ++i) platform::pumpFor(0.01);
+  ASSERT_GT(platform::audio::underruns(), underruns);
+  for (int i = 0; i < 500 && platform::audio::detail::serverQueuedFrames() <= queued; ++i) platform::pumpFor(0.01);
+  EXPECT_GT(platform::audio::detail::serverQueuedFrames(), queued);
+  platform::audio::removeSource(&source);
+  done();
 }
 
 }  // namespace
