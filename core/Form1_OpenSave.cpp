@@ -6,8 +6,6 @@
 #include "core/clsDialog.h"
 #include "frame/Modwindow.h"
 #include "platform/Prompts.h"
-#include "recorder/Record.h"
-#include "wizard/Wiz.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,14 +19,6 @@ QString trimBlanks(QString s) {
   while (s.startsWith(QLatin1Char(' '))) s.remove(0, 1);
   while (s.endsWith(QLatin1Char(' '))) s.chop(1);
   return s;
-}
-
-// The recorder and the wizard stay on top of everything; around the save dialog they must not
-// cover it.
-void setToolWindowsTopmost(bool onTop) {
-  const int16_t value = onTop ? -1 : 0;
-  if (RecorderShown == -1) Modwindow::SetTopmost(Record::instance(), value);
-  if (WizardShown == -1) Modwindow::SetTopmost(Wiz::instance(), value);
 }
 
 // The name with its extension: unless it already ends in ext (any case), ext is appended.
@@ -51,7 +41,7 @@ void Form1::Command33_Click() {
 }
 
 bool Form1::mSaveAs_Click() {
-  setToolWindowsTopmost(false);
+  SetRecorderAndWizardTopmost(false);  // they must not cover the dialog
   bool saved = false;
   QString path = clsDialog().SaveDialog(this, QStringLiteral("Midi(*.mid)|*.mid|score(*.sng)|*.sng"),
                                         QStringLiteral("Save music file"), SaveFolder);
@@ -75,7 +65,7 @@ bool Form1::mSaveAs_Click() {
       if (!saved) ScorePath = previous;
     }
   }
-  setToolWindowsTopmost(true);
+  SetRecorderAndWizardTopmost(true);
   return saved;
 }
 

@@ -8,8 +8,6 @@
 #include "platform/Clock.h"
 #include "platform/MidiOut.h"
 #include "platform/Windowing.h"
-#include "recorder/Record.h"
-#include "wizard/Wiz.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -188,7 +186,7 @@ void Form1::EndPlay(bool selection, bool paused) {
     PlayingSelection = 0;
   } else if (RecordingPlayback == -1) {
     RecordingPlayback = 0;
-    Record::instance()->CmdStopRecording_Click();
+    if (PlayProgress* p = PlayProgress::display()) p->ScoreRecordingPlayEnded();
   }
   EnableControls();
   if (!selection) PlayedColumnCount = 0;
@@ -410,7 +408,7 @@ void Form1::RewindBut_Click() {
 }
 
 void Form1::DisableControls() {
-  if (WizardShown != 0) Wiz::instance()->setEnabled(false);
+  DisableWizardForPlay();
   enableToolbar(*this, false);
   MusicBox->setEnabled(false);
   Beatbox->setEnabled(false);
@@ -421,8 +419,7 @@ void Form1::DisableControls() {
 void Form1::EnableControls() {
   if (EditingToolbarShown == -1) enableEditingToolbar(true);
   if (SetupToolbarShown == -1) SetupToolbar::get().Enable(true);
-  if (RecorderShown == -1) Record::instance()->setEnabled(true);
-  if (WizardShown == -1) Wiz::instance()->setEnabled(true);
+  EnableRecorderAndWizardAfterPlay();
   enableToolbar(*this, true);
   MusicBox->setEnabled(true);
   Beatbox->setEnabled(true);

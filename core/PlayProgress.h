@@ -1,6 +1,7 @@
 #pragma once
-// How far a play of the score has gone, told to the window that shows it (the recorder's
-// progress bar). The player reports only while the recorder window is shown.
+// What the score's player tells the recorder: how far a play has gone (its progress bar, told only
+// while the recorder window is shown), and that the play a recording of the score was taking has
+// ended.
 #include <cstdint>
 
 class PlayProgress {
@@ -9,6 +10,8 @@ class PlayProgress {
   virtual void ShowPlayProgress(int32_t columnsPlayed, int16_t songEnd) = 0;
   // The play has ended: the display goes back to empty.
   virtual void ClearPlayProgress() = 0;
+  // The play that a running recording of the score was taking has ended: the recording stops.
+  virtual void ScoreRecordingPlayEnded() = 0;
 
   // The display the player reports to: the one made last that still exists.
   static PlayProgress* display() { return current(); }

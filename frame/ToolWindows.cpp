@@ -1,4 +1,7 @@
 #include "core/Module1.h"
+#include "frame/Modwindow.h"
+#include "recorder/Record.h"
+#include "wizard/Wiz.h"
 #include "platform/Form.h"
 #include "platform/Windowing.h"
 
@@ -58,6 +61,21 @@ ToolWindowsState ToolWindowsNow() {
     s.shown[i] = *kToolWindows[i].shown;
   }
   return s;
+}
+
+void DisableWizardForPlay() {
+  if (WizardShown != 0) Wiz::instance()->setEnabled(false);
+}
+
+void EnableRecorderAndWizardAfterPlay() {
+  if (RecorderShown == -1) Record::instance()->setEnabled(true);
+  if (WizardShown == -1) Wiz::instance()->setEnabled(true);
+}
+
+void SetRecorderAndWizardTopmost(bool onTop) {
+  const int16_t value = onTop ? -1 : 0;
+  if (RecorderShown == -1) Modwindow::SetTopmost(Record::instance(), value);
+  if (WizardShown == -1) Modwindow::SetTopmost(Wiz::instance(), value);
 }
 
 void BringBackToolWindows(const ToolWindowsState& before) {

@@ -21,6 +21,7 @@ class Record : public platform::Form, public platform::DefaultInstance<Record>, 
   // The score player's progress, in the progress box: bar width and percent caption.
   void ShowPlayProgress(int32_t columnsPlayed, int16_t songEnd) override;
   void ClearPlayProgress() override;
+  void ScoreRecordingPlayEnded() override { CmdStopRecording_Click(); }
   void Form_Load() override;
   void Form_Unload(int16_t& Cancel) override;
   void Form_Activate() override;
