@@ -4,7 +4,6 @@
 #include "core/PlayProgress.h"
 #include "core/SetupToolbar.h"
 #include "core/mStopWatch.h"
-#include "frame/Form2.h"
 #include "platform/Clock.h"
 #include "platform/MidiOut.h"
 #include "platform/Windowing.h"
@@ -59,9 +58,6 @@ void moveHorizontalScroll(Form1& f) {
 // The main toolbar's strip of the commands that must wait for the play's end.
 void enableToolbar(Form1& f, bool on) {
   if (f.Picture11) f.Picture11->setEnabled(on);
-}
-void enableEditingToolbar(bool on) {
-  if (Form2* f2 = Form2::instance()) f2->setEnabled(on);
 }
 }  // namespace
 
@@ -417,9 +413,8 @@ void Form1::DisableControls() {
 }
 
 void Form1::EnableControls() {
-  if (EditingToolbarShown == -1) enableEditingToolbar(true);
   if (SetupToolbarShown == -1) SetupToolbar::get().Enable(true);
-  EnableRecorderAndWizardAfterPlay();
+  EnableToolWindowsAfterPlay();  // the editing toolbar, the recorder and the wizard
   enableToolbar(*this, true);
   MusicBox->setEnabled(true);
   Beatbox->setEnabled(true);

@@ -107,11 +107,12 @@ ToolWindowsState ToolWindowsNow();
 // Shows again, without activating them, the loaded tool windows that stood open in `before` and
 // are hidden now, with their shown flags as they were; the last active of them comes to the front.
 void BringBackToolWindows(const ToolWindowsState& before);
-// The recorder and the wizard as the score's player and its save dialog use them, by their shown
-// flags (frame/ToolWindows.cpp): a play disables the wizard while it is open at all and enables
-// each again once it stands shown; around the save dialog neither stays on top of it.
+// The tool windows as the score's player and its save dialog use them, by their shown flags
+// (frame/ToolWindows.cpp): a play disables the wizard while it is open at all and, at its end,
+// enables the editing toolbar, the recorder and the wizard that stand shown; around the save
+// dialog neither the recorder nor the wizard stays on top of it.
 void DisableWizardForPlay();
-void EnableRecorderAndWizardAfterPlay();
+void EnableToolWindowsAfterPlay();
 void SetRecorderAndWizardTopmost(bool onTop);
 // Opens a help file's default topic with the desktop's viewer; false, once the user was told,
 // when it could not be opened (frame/Form1_Toolbar.cpp).

@@ -1,4 +1,5 @@
 #include "core/Module1.h"
+#include "frame/Form2.h"
 #include "frame/Modwindow.h"
 #include "recorder/Record.h"
 #include "wizard/Wiz.h"
@@ -67,7 +68,8 @@ void DisableWizardForPlay() {
   if (WizardShown != 0) Wiz::instance()->setEnabled(false);
 }
 
-void EnableRecorderAndWizardAfterPlay() {
+void EnableToolWindowsAfterPlay() {
+  if (EditingToolbarShown == -1) Form2::instance()->setEnabled(true);
   if (RecorderShown == -1) Record::instance()->setEnabled(true);
   if (WizardShown == -1) Wiz::instance()->setEnabled(true);
 }
