@@ -4,7 +4,6 @@
 
 #include "core/FileHelpers.h"
 #include "core/clsDialog.h"
-#include "frame/Modwindow.h"
 #include "platform/Prompts.h"
 
 #include <QDir>
