@@ -71,20 +71,26 @@ Form::~Form() {
 void Form::Show() {
   show();
   raise();
+  if (!takesActivation(this)) return;
   activateWindow();
+  awaitActivation(this);
 }
 
 void Form::Hide() { hide(); }
 
 void Form::ShowModal() {
+  ActivationWatch watch;
   setWindowModality(Qt::ApplicationModal);
   show();
   raise();
-  if (!testAttribute(Qt::WA_ShowWithoutActivating)) activateWindow();
-  // Our own loop rather than a nested QEventLoop: it runs until the window is hidden or
-  // unloaded, whatever else asked the program's loops to stop meanwhile.
-  PumpScope scope;
-  while (isVisible() && !unloading_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+  if (takesActivation(this)) activateWindow();
+  {
+    // Our own loop rather than a nested QEventLoop: it runs until the window is hidden or
+    // unloaded, whatever else asked the program's loops to stop meanwhile.
+    PumpScope scope;
+    while (isVisible() && !unloading_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+  }
+  watch.awaitHandOver();
 }
 
 void Form::setVisible(bool visible) {
