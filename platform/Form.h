@@ -29,7 +29,8 @@ class Form : public QWidget {
   void Hide();
   // Shows the window application-modal and returns once it is hidden or unloaded and the
   // activation it held has been handed on. A window that is shown without activating
-  // (Qt::WA_ShowWithoutActivating) or refuses the focus leaves the activation where it is.
+  // (Qt::WA_ShowWithoutActivating) or refuses the focus leaves the activation where it is and is
+  // never asked to activate; while it is up, input meant for other windows is dropped.
   void ShowModal();
 
   // Geometry in twips, 15 to a pixel.
