@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -161,12 +160,12 @@ namespace {
 template <class Done>
 void pumpUntil(const Done& done) {
   if (done() || programEnding()) return;
-  const QDeadlineTimer deadline(kActivationWaitMs);
-  QTimer wake;  // ends the last wait at the deadline
-  wake.setSingleShot(true);
-  wake.start(kActivationWaitMs);
+  QTimer deadline;  // wakes the last wait; inactive once it has fired
+  deadline.setSingleShot(true);
+  deadline.setTimerType(Qt::PreciseTimer);
+  deadline.start(kActivationWaitMs);
   PumpScope scope;
-  while (!done() && !deadline.hasExpired() && !programEnding())
+  while (!done() && deadline.isActive() && !programEnding())
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 }  // namespace
