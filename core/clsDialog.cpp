@@ -25,7 +25,7 @@ platform::FileDialogAnswer show(bool save, QWidget* owner, const QString& filter
   r.folder = folder;
   r.defaultName = defaultName;
   r.overwritePrompt = save;
-  platform::FileDialogAnswer a = platform::prompts().fileDialog(r);
+  platform::FileDialogAnswer a = platform::fileDialog(r);
   a.path = chosenPath(a.path);
   return a;
 }

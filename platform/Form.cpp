@@ -4,11 +4,13 @@
 #include "platform/ControlTable.h"
 #include "platform/Windowing.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 
 namespace platform {
 namespace {
@@ -25,6 +27,41 @@ void reap() {
   }
   destroyPendingNow();
 }
+// The modality of a window that leaves the activation where it is. Qt's own modality hands the
+// activation on to the modal window whenever a window it blocks gains or loses it, which would
+// ask a window that refuses the focus to activate; this one drops the input meant for other
+// windows instead.
+class InputBlock : public QObject {
+ public:
+  explicit InputBlock(QWidget* modal) : modal_(modal) { qApp->installEventFilter(this); }
+  ~InputBlock() override { qApp->removeEventFilter(this); }
+  InputBlock(const InputBlock&) = delete;
+  InputBlock& operator=(const InputBlock&) = delete;
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+        break;
+      default:
+        return false;
+    }
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || !modal_) return false;
+    return w->window() != modal_.data();
+  }
+
+ private:
+  QPointer<QWidget> modal_;
+};
 }  // namespace
 
 std::vector<Form*>& loadedForms() {
@@ -71,20 +108,29 @@ Form::~Form() {
 void Form::Show() {
   show();
   raise();
+  if (!takesActivation(this)) return;
   activateWindow();
+  awaitActivation(this);
 }
 
 void Form::Hide() { hide(); }
 
 void Form::ShowModal() {
-  setWindowModality(Qt::ApplicationModal);
+  ActivationWatch watch;
+  const bool activates = takesActivation(this);
+  std::unique_ptr<InputBlock> block;
+  if (activates) setWindowModality(Qt::ApplicationModal);
+  else block = std::make_unique<InputBlock>(this);
   show();
   raise();
-  if (!testAttribute(Qt::WA_ShowWithoutActivating)) activateWindow();
-  // Our own loop rather than a nested QEventLoop: it runs until the window is hidden or
-  // unloaded, whatever else asked the program's loops to stop meanwhile.
-  PumpScope scope;
-  while (isVisible() && !unloading_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+  if (activates) activateWindow();
+  {
+    // Our own loop rather than a nested QEventLoop: it runs until the window is hidden or
+    // unloaded, whatever else asked the program's loops to stop meanwhile.
+    PumpScope scope;
+    while (isVisible() && !unloading_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+  }
+  watch.awaitHandOver();
 }
 
 void Form::setVisible(bool visible) {

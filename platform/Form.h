@@ -22,10 +22,15 @@ class Form : public QWidget {
   virtual void Form_Deactivate() {}
   virtual void Form_Resize() {}
 
-  void Show();  // modeless; activates the window
+  // Modeless; activates the window and returns once the activation has arrived (see
+  // awaitActivation). A window shown without activating, or refusing the focus, is never asked
+  // to activate.
+  void Show();
   void Hide();
-  // Shows the window application-modal and returns once it is hidden or unloaded. A window that
-  // is shown without activating (Qt::WA_ShowWithoutActivating) leaves the activation where it is.
+  // Shows the window application-modal and returns once it is hidden or unloaded and the
+  // activation it held has been handed on. A window that is shown without activating
+  // (Qt::WA_ShowWithoutActivating) or refuses the focus leaves the activation where it is and is
+  // never asked to activate; while it is up, input meant for other windows is dropped.
   void ShowModal();
 
   // Geometry in twips, 15 to a pixel.

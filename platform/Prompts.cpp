@@ -2,6 +2,7 @@
 #include "platform/Product.h"
 
 #include "platform/Clock.h"
+#include "platform/Windowing.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -153,6 +154,13 @@ Prompts& prompts() {
 
 void setPrompts(std::unique_ptr<Prompts> p) { current() = std::move(p); }
 
+FileDialogAnswer fileDialog(const FileDialogRequest& request) {
+  ActivationWatch watch;
+  FileDialogAnswer a = prompts().fileDialog(request);
+  watch.awaitHandOver();
+  return a;
+}
+
 ScriptedPrompts& installScriptedPrompts() {
   auto p = std::make_unique<ScriptedPrompts>();
   ScriptedPrompts& ref = *p;
@@ -216,8 +224,16 @@ int ScriptedPrompts::count(PromptRecord::Kind kind) const {
 
 }  // namespace platform
 
-int MsgBox(const QString& text, int style, const QString& title) { return platform::prompts().message(text, style, title); }
+int MsgBox(const QString& text, int style, const QString& title) {
+  platform::ActivationWatch watch;
+  const int answer = platform::prompts().message(text, style, title);
+  watch.awaitHandOver();
+  return answer;
+}
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
-  return platform::prompts().input(prompt, title, defaultText).value_or(QString());
+  platform::ActivationWatch watch;
+  QString answer = platform::prompts().input(prompt, title, defaultText).value_or(QString());
+  watch.awaitHandOver();
+  return answer;
 }

@@ -17,6 +17,8 @@ enum MsgBoxStyle : int {
 };
 enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
 
+// Each of these returns once the dialog is closed and the activation it held has been handed on
+// to a window of ours (platform::ActivationWatch), as the window code expects.
 int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = QString());
 // Returns the typed text, or an empty string when cancelled.
 QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
@@ -53,6 +55,9 @@ class Prompts {
   virtual std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText) = 0;
   virtual FileDialogAnswer fileDialog(const FileDialogRequest& request) = 0;
 };
+
+// A file dialog through the prompts in use.
+FileDialogAnswer fileDialog(const FileDialogRequest& request);
 
 // The prompts in use: real dialogs unless a test installed its answerer.
 Prompts& prompts();

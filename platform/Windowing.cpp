@@ -1,14 +1,18 @@
 #include "platform/Windowing.h"
 
+#include "platform/Clock.h"
 #include "platform/Product.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLockFile>
+#include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -147,6 +151,59 @@ void raiseWindow(QWidget* w) {
 QStringList& raiseLog() {
   static QStringList log;
   return log;
+}
+
+// ---- activation
+
+namespace {
+// Pumps everything but user input until done() holds, for kActivationWaitMs at the latest.
+template <class Done>
+void pumpUntil(const Done& done) {
+  if (done() || programEnding()) return;
+  QTimer deadline;  // wakes the last wait; inactive once it has fired
+  deadline.setSingleShot(true);
+  deadline.setTimerType(Qt::PreciseTimer);
+  deadline.start(kActivationWaitMs);
+  PumpScope scope;
+  while (!done() && deadline.isActive() && !programEnding())
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+}  // namespace
+
+bool takesActivation(const QWidget* w) {
+  return w && !w->testAttribute(Qt::WA_ShowWithoutActivating) &&
+         !w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
+void awaitActivation(QWidget* w) {
+  if (!w || !takesActivation(w)) return;
+  const QPointer<QWidget> window(w->window());
+  pumpUntil([&window] {
+    if (!window || !window->isVisible() || QApplication::activeWindow() == window) return true;
+    // A modal window keeps the activation from the windows it blocks.
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != window;
+  });
+}
+
+struct ActivationWatch::Impl {
+  QMetaObject::Connection connection;
+  bool changed = false;
+};
+
+ActivationWatch::ActivationWatch() : d(std::make_unique<Impl>()) {
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    d->connection = QObject::connect(app, &QGuiApplication::focusWindowChanged, [impl = d.get()] { impl->changed = true; });
+}
+
+ActivationWatch::~ActivationWatch() { QObject::disconnect(d->connection); }
+
+void ActivationWatch::awaitHandOver() {
+  if (!d->changed) return;
+  pumpUntil([] {
+    const QWidget* active = QApplication::activeWindow();
+    return active && active->isVisible();
+  });
 }
 
 // ---- single instance

@@ -47,6 +47,34 @@ QRect screenArea(const QWidget* w = nullptr);
 void raiseWindow(QWidget* w);
 QStringList& raiseLog();
 
+// The activation that a show or a closing window causes. Under an X11 window manager it arrives
+// a moment after the call that caused it, from the window manager; the windows expect it
+// delivered before that call returns (the main window's activation stops all sound, and must not
+// land in a play the caller starts next). Each wait pumps everything but user input and ends
+// after kActivationWaitMs at the latest, whether the window manager answered or not.
+constexpr int kActivationWaitMs = 300;
+// Whether showing the window activates it (not a window shown without activating or refusing
+// the focus).
+bool takesActivation(const QWidget* w);
+// After a show: returns once `w` is the active window, at once when it is, when it does not take
+// the activation or when a modal window blocks it.
+void awaitActivation(QWidget* w);
+// Watches the activation from its construction on. awaitHandOver() returns at once when no window
+// gained or lost it meanwhile (nothing was shown that took it); else once a shown window of ours
+// has it again (the one the window manager hands it to as the window that had it closes).
+class ActivationWatch {
+ public:
+  ActivationWatch();
+  ~ActivationWatch();
+  ActivationWatch(const ActivationWatch&) = delete;
+  ActivationWatch& operator=(const ActivationWatch&) = delete;
+  void awaitHandOver();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
 // Single instance: a lock file in the per-user runtime folder. The lock is released when its
 // owner is destroyed, and a lock left by a crashed copy is found stale and taken over.
 class InstanceLock {

@@ -87,19 +87,33 @@ QString StudioTest::settingsText() const {
 namespace {
 QtMessageHandler defaultHandler = nullptr;
 
-// The offscreen platform says so each time a window is raised or masked; tests read masks and
-// stacking back from our own layer instead.
-void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.startsWith(QLatin1String("This plugin does not support")) ||
-      message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
-    return;
+// Warnings that come from the system the tests run on, not from the program.
+bool fromTheSystem(const QString& message) {
+  static const char* const known[] = {
+      // The offscreen platform says so each time a window is raised or masked; tests read masks
+      // and stacking back from our own layer instead.
+      "This plugin does not support",
+      // A test machine without a session has no runtime folder of its own.
+      "QStandardPaths: XDG_RUNTIME_DIR not set",
+  };
+  for (const char* k : known)
+    if (message.startsWith(QLatin1String(k))) return true;
+  return false;
+}
+
+// Any other warning fails the test that caused it, so it is caught where it starts.
+void failingHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtDebugMsg && type != QtInfoMsg) {
+    if (fromTheSystem(message)) return;
+    ADD_FAILURE() << "Qt warning: " << message.toStdString();
+  }
   if (defaultHandler) defaultHandler(type, context, message);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  defaultHandler = qInstallMessageHandler(quietHandler);
+  defaultHandler = qInstallMessageHandler(failingHandler);
   QApplication app(argc, argv);
   platform::useLayoutFonts();  // the program's metrics, so tests see what users see
   ::testing::InitGoogleTest(&argc, argv);

@@ -258,6 +258,7 @@ TEST_F(StartupTest, ExitStoresTheWindowAndRemovesTheSampleFiles) {
   for (const char* n : {"101.sng", "205.sng", "104a.sng", "333.mid", "301.sng", "mine.sng"})
     writeFile(platform::joinPath(media, QString::fromLatin1(n)), "x");
   frmsynth::instance()->Show();
+  const int frmsynthLeft = frmsynth::instance()->Left();
   dev->clear();
 
   f->Command3_Click();
@@ -270,7 +271,9 @@ TEST_F(StartupTest, ExitStoresTheWindowAndRemovesTheSampleFiles) {
   EXPECT_EQ(QDir(media).entryList(QDir::Files), QStringList{QStringLiteral("mine.sng")});
   EXPECT_TRUE(platform::programEnding());
   EXPECT_TRUE(platform::loadedForms().empty()) << "every window unloaded";
-  EXPECT_TRUE(dev->lines().contains(QStringLiteral("reset"))) << "the keyboard window resets the output";
+  // The keyboard window was activated as it showed; its unload stores its place. Its reset
+  // meets the output the exit closed first.
+  EXPECT_EQ(setting("formS left"), QString::number(frmsynthLeft));
 }
 
 TEST_F(StartupTest, ExitInsideAPlayStopsTheLoopAndDestroysTheWindowAfterIt) {

@@ -220,6 +220,7 @@ TEST_F(FrameTest, ToolWindowsHideAndComeBackWithTheLastActiveInFront) {
   EditingToolbarShown = RecorderShown = -1;
   SetupToolbarShown = 0;  // closed with its own button
   EditingToolbarLastActive = -1;
+  SetupToolbarLastActive = 0;  // the editing toolbar's activation came after the setup toolbar's
 
   HideToolWindows();
   EXPECT_FALSE(editing->isVisible());

@@ -2,6 +2,7 @@
 // actions land: the score, the chord and percussion rows, the tempo, the toolbars, the saved
 // files and the recorder.
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QScreen>
@@ -12,6 +13,7 @@
 
 #include "core/Form1.h"
 #include "core/Module1.h"
+#include "core/clsDialog.h"
 #include "frame/Form2.h"
 #include "frame/Form3.h"
 #include "frame/FrmInst.h"
@@ -26,6 +28,7 @@
 #include "tests/wizard/wizard_fixture.h"
 #include "wizard/MediaFiles.h"
 #include "recorder/modMultimedia.h"
+#include "synth/frmsynth.h"
 #include "wizard/Wiz.h"
 #include "wizard/frminfo.h"
 
@@ -622,6 +625,142 @@ TEST_F(LessonTest, WithTipsOnEveryPlayAndRecordStepSoundsOnceItsTipIsClosed) {
       EXPECT_GT(noteOns(platform::midi::scripted()->messages()), 10);
     EXPECT_EQ(Module1::Playing, 0);
     if (Record::isLoaded()) Record::instance()->Hide();
+  }
+}
+
+// The scripted answers, each given from a window of its own that shows, takes the activation and
+// closes, as a real dialog does; with ActivationFallback the window manager then hands the
+// activation on, a moment after the dialog returned.
+class DialogWindows : public platform::ScriptedPrompts {
+ public:
+  int message(const QString& text, int style, const QString& title) override {
+    openAndClose();
+    return ScriptedPrompts::message(text, style, title);
+  }
+  std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText) override {
+    openAndClose();
+    return ScriptedPrompts::input(prompt, title, defaultText);
+  }
+  platform::FileDialogAnswer fileDialog(const platform::FileDialogRequest& request) override {
+    openAndClose();
+    return ScriptedPrompts::fileDialog(request);
+  }
+  int opened = 0;
+
+ private:
+  void openAndClose() {
+    QDialog box;
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    for (int i = 0; i < 100 && QApplication::activeWindow() != &box; ++i) QCoreApplication::processEvents();
+    opened += QApplication::activeWindow() == &box;
+    box.hide();
+  }
+};
+
+// A modal window of ours that takes the activation, closed once it has it.
+class ModalProbe : public platform::Form {
+ public:
+  ModalProbe() { resize(120, 60); }
+};
+
+TEST_F(LessonTest, APlayRightAfterADialogOrAShowSoundsToItsEnd) {
+  auto owned = std::make_unique<DialogWindows>();
+  DialogWindows* dialogs = owned.get();
+  platform::setPrompts(std::move(owned));
+  prompts = dialogs;
+  w->LoadSampleScore(104);
+  auto notesPlayed = [] {
+    platform::midi::scripted()->clear();
+    Form1::instance()->PlayAndStop_Click(0);
+    return noteOns(platform::midi::scripted()->messages());
+  };
+  const int whole = notesPlayed();  // with nothing before it
+  ASSERT_GT(whole, 20);
+
+  ActivationFallback windowManager;
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+  };
+  const Case cases[] = {
+      {"message box", [] { (void)MsgBox(QStringLiteral("Ready?"), vbYesNo | vbQuestion); }},
+      {"input box", [] { (void)InputBox(QStringLiteral("Name")); }},
+      {"open dialog", [] { (void)clsDialog().OpenDialog(Form1::instance(), QStringLiteral("Song(*.sng)|*.sng"), QStringLiteral("Open"), QString()); }},
+      {"save dialog", [] { (void)clsDialog().SaveDialog(Form1::instance(), QStringLiteral("Song(*.sng)|*.sng"), QStringLiteral("Save"), QString()); }},
+      {"modal window",
+       [] {
+         ModalProbe probe;
+         QTimer close;
+         QObject::connect(&close, &QTimer::timeout, [&probe] {
+           if (QApplication::activeWindow() == &probe) probe.hide();
+         });
+         close.start(1);
+         probe.ShowModal();
+       }},
+      {"main window shown again",
+       [] {
+         Form1::instance()->Hide();
+         Form1::instance()->Show();
+       }},
+      {"\"Composer\" in the keyboard window",
+       [] {
+         frmsynth::instance()->Show();
+         frmsynth::instance()->Cmd2_Click(6);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->activateWindow();
+    for (int i = 0; i < 5; ++i) platform::DoEvents();
+    c.before();
+    EXPECT_EQ(notesPlayed(), whole);
+    EXPECT_EQ(Module1::Playing, 0);
+  }
+  EXPECT_EQ(dialogs->opened, 4) << "each dialog took the activation";
+  // A click of the user's that activates the main window still stops the play.
+  bool stopped = false;
+  w->activateWindow();
+  for (int i = 0; i < 5; ++i) platform::DoEvents();
+  QTimer::singleShot(0, [&] {
+    Form1::instance()->activateWindow();
+    for (int i = 0; i < 5 && Module1::Playing != 0; ++i) QCoreApplication::processEvents();
+    stopped = Module1::Playing == 0;
+  });
+  EXPECT_LT(notesPlayed(), whole);
+  EXPECT_TRUE(stopped);
+}
+
+// The recording lesson's "Click Record" after its Save As dialog, and after the question that an
+// existing take would be overwritten: the take holds the whole score.
+TEST_F(LessonTest, RecordStepsAfterTheirDialogsRecordTheWholeScore) {
+  auto owned = std::make_unique<DialogWindows>();
+  DialogWindows* dialogs = owned.get();
+  platform::setPrompts(std::move(owned));
+  prompts = dialogs;
+  const QString take = tempPath(QStringLiteral("take.wav"));
+  auto recordedNotes = [&](bool existing) {
+    clickStep(WizLessons::Recording, 4);  // the sample score into the recorder
+    if (existing) {
+      writeFile(take, "old");
+      Record::instance()->Text6->SetText(take);  // the question box, yes to overwrite
+    } else {
+      QFile::remove(take);
+      prompts->fileAnswers.push_back({take, 1});  // the Save As dialog
+    }
+    platform::midi::scripted()->clear();
+    clickStep(WizLessons::Recording, 5);
+    return noteOns(platform::midi::scripted()->messages());
+  };
+  const int whole = recordedNotes(false);  // no window manager: nothing hands the activation on
+  ASSERT_GT(whole, 20);
+  ActivationFallback windowManager;
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "question box" : "save dialog");
+    const int opened = dialogs->opened;
+    EXPECT_EQ(recordedNotes(existing), whole);
+    EXPECT_GT(dialogs->opened, opened);
+    EXPECT_EQ(Module1::Playing, 0);
   }
 }
 
