@@ -26,6 +26,27 @@ class PlayerTest : public RecorderTest {
   void whilePlaying(int afterMs, std::function<void()> fn) {
     QTimer::singleShot(afterMs, r, [fn] { fn(); });
   }
+  // Plays the file box's file with "Play", the program's sound captured into `heard`; false when
+  // it had not ended by itself after `limitMs`, and "Stop" ended it. `bytesRead`: what the
+  // process read meanwhile.
+  bool playsToItsEnd(std::vector<float>& heard, int limitMs, qint64* bytesRead = nullptr) {
+    bool hung = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, r, [&] {
+      hung = true;
+      r->Cmd2_Click(3);
+    });
+    guard.start(limitMs);
+    platform::audio::startCapture(10.0);
+    const qint64 before = bytesReadSoFar();
+    r->Cmd2_Click(1);
+    if (bytesRead) *bytesRead = bytesReadSoFar() - before;
+    platform::audio::stopCapture();
+    platform::audio::drainCapture(heard);
+    guard.stop();
+    return !hung;
+  }
 };
 
 TEST_F(PlayerTest, PlaysAWavToItsEndWithProgress) {
@@ -131,20 +152,8 @@ TEST_F(PlayerTest, RealMp3sPlayToTheirEnd) {
     SCOPED_TRACE(c.name);
     const auto logBefore = logTexts().size();
     r->Text6->SetText(c.path);
-    bool hung = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, r, [&] {
-      hung = true;
-      r->Cmd2_Click(3);
-    });
-    guard.start(20000);
     std::vector<float> heard;
-    platform::audio::startCapture(10.0);
-    r->Cmd2_Click(1);
-    platform::audio::stopCapture();
-    platform::audio::drainCapture(heard);
-    EXPECT_FALSE(hung) << "the play never reached its end";
+    EXPECT_TRUE(playsToItsEnd(heard, 20000)) << "the play never reached its end";
     const QStringList log = logTexts().mid(logBefore);
     ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(log.first(), QStringLiteral("File Opened"));
@@ -279,23 +288,9 @@ TEST_F(PlayerTest, AnMp3WithAJunkTailPlaysItsSoundAndStops) {
     writeWithTail(path, sound, kTail, random);
     r->Text6->SetText(path);
     // To its end: the tone, and the play is over once the sound is.
-    bool hung = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, r, [&] {
-      hung = true;
-      r->Cmd2_Click(3);
-    });
-    guard.start(30000);
     std::vector<float> heard;
-    platform::audio::startCapture(10.0);
-    const qint64 before = bytesReadSoFar();
-    r->Cmd2_Click(1);
-    const qint64 read = bytesReadSoFar() - before;
-    platform::audio::stopCapture();
-    platform::audio::drainCapture(heard);
-    guard.stop();
-    EXPECT_FALSE(hung) << "the play never reached its end";
+    qint64 read = 0;
+    EXPECT_TRUE(playsToItsEnd(heard, 30000, &read)) << "the play never reached its end";
     EXPECT_LT(read, sound.size() + 4 * 1024 * 1024) << "the tail was read through";
     EXPECT_GE(toneSeconds(heard), 2.9);
     EXPECT_LE(toneSeconds(heard), 3.1);
