@@ -234,11 +234,19 @@ void renderTimed(float* out, int frames, double dueSeconds) {
   while (pos < end) {
     applyDue(s, pos);
     uint64_t stop = end;
-    if (s.pendingCount > 0 && s.pending[0].frame < end) {
-      // In FluidSynth's own count: the step boundary at or after the message's frame.
-      const uint64_t target = s.rendered + (s.pending[0].frame - pos);
-      const uint64_t boundary = (target + kStepFrames - 1) / kStepFrames * kStepFrames;
-      stop = std::min(end, pos + (boundary - s.rendered));
+    if (s.pendingCount > 0) {
+      const uint64_t frame = s.pending[0].frame;
+      // Idle, FluidSynth stands still part way into a step and resumes with the rest of it: the
+      // message goes in that much before its frame, so its step starts there.
+      const uint64_t rest = (kStepFrames - s.rendered % kStepFrames) % kStepFrames;
+      if (quiet(s)) {
+        if (frame < end + rest) stop = std::min(end, frame > pos + rest ? frame - rest : pos);
+      } else if (frame < end) {
+        // In FluidSynth's own count: the step boundary at or after the message's frame.
+        const uint64_t target = s.rendered + (frame - pos);
+        const uint64_t boundary = (target + kStepFrames - 1) / kStepFrames * kStepFrames;
+        stop = std::min(end, pos + (boundary - s.rendered));
+      }
       if (stop == pos) {  // already on its step: apply and go on
         applyDue(s, s.pending[0].frame);
         continue;

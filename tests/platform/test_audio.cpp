@@ -214,6 +214,35 @@ TEST_F(AudioTest, TimedMessagesSoundAtTheirFramesAcrossRenderSplitsAndResets) {
   EXPECT_LT(tail, 1e-3f);  // neither the held note nor the dropped one sounds
 }
 
+// While the synthesizer idles it is not rendered, so its 64-frame steps stand still against the
+// stream; a note after the idle spell (the first of every play) still starts on its frame, not up
+// to a step later, whatever the renders before it left of a step.
+TEST_F(AudioTest, ANoteAfterAnIdleSpellStartsOnItsFrame) {
+  using platform::midi::SendTimeScope;
+  std::vector<int64_t> lateBy;
+  for (int k = 0; k < 24; ++k) {
+    SCOPED_TRACE(k);
+    // A hit rendered for a length off the steps by a different amount each time, till it idles.
+    midiOutShortMsg(handle, hit(76));
+    renderPieces({kRate * 4 + 7 * k});
+    ASSERT_TRUE(platform::synth::idle());
+    platform::synth::useOfflineClock(0);
+    const int64_t frame = 4410 + 11 * k;
+    {
+      SendTimeScope at([frame] { return static_cast<double>(frame) / kRate; });
+      midiOutShortMsg(handle, hit(76));
+    }
+    const std::vector<int64_t> got = onsets(renderPieces({999, kRate}));
+    ASSERT_EQ(got.size(), 1u);
+    lateBy.push_back(got[0] - frame - platform::synth::latencyFrames());
+  }
+  // The attack takes the same time each time; the step no longer falls anywhere after the frame.
+  const auto [least, most] = std::minmax_element(lateBy.begin(), lateBy.end());
+  EXPECT_GE(*least, 0);
+  EXPECT_LT(*most, kAttack);
+  EXPECT_LE(*most - *least, 2);
+}
+
 // The sequencer stamps each column with its due time, so a user-interface thread that is late
 // (here: stalled 20 ms every 10 columns) shifts no note in the sound.
 TEST_F(AudioTest, SequencerColumnsLandOnTheirGridDespiteAStalledInterface) {
