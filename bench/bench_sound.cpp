@@ -319,8 +319,12 @@ struct Runs {
     if (bad) ++broken;
     worstP99 = std::max(worstP99, p99);
     if (std::getenv("BENCH_DEBUG"))
+    {
       std::fprintf(stderr, "%s run %d: %zu onsets, p99 %.3f ms, max %.3f ms, load %.1f\n", what, runs, onsets.size(), p99,
                    worst, loadAverage());
+      for (size_t i = 0; i < err.size(); ++i)
+        if (err[i] > 2.0) std::fprintf(stderr, "  interval %zu off by %.3f ms\n", i, err[i]);
+    }
   }
 };
 
@@ -356,13 +360,16 @@ void busyMode(Form1* f1, int notes, const QString& folder) {
   Load load;
   load.start(folder);
   platform::pumpFor(3.0);
-  const double step = Module1::StepSeconds > 0 ? Module1::StepSeconds : 0.046;
   Runs serverRuns, nullRuns, stallRuns;
   uint64_t underruns = 0;
   const bool serverToo = !std::getenv("BENCH_BUSY_NULL_ONLY");
-  for (int r = 0; r < runs && serverToo; ++r) serverRuns.add(playAtSink(f1, server, 0, underruns), notes, Module1::StepSeconds, "busy server");
-  for (int r = 0; r < runs / 2 && serverToo; ++r)
-    stallRuns.add(playAtSink(f1, server, kStallMs, underruns), notes, Module1::StepSeconds, "stalled server");
+  // The period is read after the play that sets it: the first play comes before any other.
+  auto serverPlay = [&](Runs& into, int stallMs, const char* what) {
+    const std::vector<double> onsets = playAtSink(f1, server, stallMs, underruns);
+    into.add(onsets, notes, Module1::StepSeconds, what);
+  };
+  for (int r = 0; r < runs && serverToo; ++r) serverPlay(serverRuns, 0, "busy server");
+  for (int r = 0; r < runs / 2 && serverToo; ++r) serverPlay(stallRuns, kStallMs, "stalled server");
 
   // A key after idling, from the message to its onset at the sink.
   std::vector<double> latencies;
@@ -385,8 +392,12 @@ void busyMode(Form1* f1, int notes, const QString& folder) {
   platform::audio::start();
   platform::pumpFor(1.0);
   double cpu = 0;
-  for (int r = 0; r < runs; ++r) nullRuns.add(playCaptured(f1, 0, cpu), notes, step, "busy null");
-  for (int r = 0; r < runs - runs / 2; ++r) stallRuns.add(playCaptured(f1, kStallMs, cpu), notes, step, "stalled null");
+  auto nullPlay = [&](Runs& into, int stallMs, const char* what) {
+    const std::vector<double> onsets = playCaptured(f1, stallMs, cpu);
+    into.add(onsets, notes, Module1::StepSeconds, what);
+  };
+  for (int r = 0; r < runs; ++r) nullPlay(nullRuns, 0, "busy null");
+  for (int r = 0; r < runs - runs / 2; ++r) nullPlay(stallRuns, kStallMs, "stalled null");
   const double loadEnd = loadAverage();
   load.stop();
   server.stop();

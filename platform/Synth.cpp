@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 
 #include <fluidsynth.h>
 
@@ -33,10 +34,6 @@ constexpr uint64_t kTailFrames = static_cast<uint64_t>(audio::kSampleRate) * 3;
 constexpr float kSilentLevel = 1.0f / 65536.0f;
 constexpr uint64_t kSilentFrames = 4096;
 
-// How long render calls may come later than the frame mapping expects before it follows them: a
-// loaded machine's late wake-ups and an idle null sink's catch-up are shorter; a stream that lost
-// time for good (an underrun, a stopped device) is longer.
-constexpr uint64_t kLateFramesToReanchor = audio::kSampleRate / 4;
 
 enum class Kind : uint8_t { Message, Reset, Drop };
 
@@ -93,8 +90,7 @@ struct State {
   // Stream frame minus steady-clock seconds x rate, as the audio thread last saw it; the
   // user-interface thread maps a send time to a frame through it.
   std::atomic<double> offset{0};
-  bool offsetSet = false;
-  uint64_t lateFrames = 0;
+  FrameMapping mapping;  // the renderer's; published as `offset`
   uint64_t streamStarts = 0;  // the stream's start the offset belongs to
 };
 
@@ -206,22 +202,13 @@ void renderTimed(float* out, int frames, double dueSeconds) {
   State& s = st();
   const uint64_t start = s.count.load(std::memory_order_relaxed);
   if (!s.offline) {
-    // Late wake-ups give smaller offsets: keep the largest seen, following a slow drift, and
-    // start again after a gap (an underrun, a stalled machine).
-    const double raw = static_cast<double>(start) - dueSeconds * audio::kSampleRate;
-    const double old = s.offset.load(std::memory_order_relaxed);
     // A new stream (another output) keeps no time of the old one.
     if (const uint64_t starts = audio::streamStarts(); starts != s.streamStarts) {
       s.streamStarts = starts;
-      s.offsetSet = false;
+      s.mapping.restart();
     }
-    const double gap = 2.0 * audio::blockFrames() + kStepFrames;
-    double next = old - 0.02;
-    // Behind for a while (not just the catch-up after an idle sleep): the stream lost time.
-    s.lateFrames = raw < old - gap ? s.lateFrames + static_cast<uint64_t>(frames) : 0;
-    if (!s.offsetSet || raw > old || s.lateFrames > kLateFramesToReanchor) next = raw;
-    s.offsetSet = true;
-    s.offset.store(next, std::memory_order_relaxed);
+    s.mapping.observe(start, dueSeconds, frames, audio::blockFrames());
+    s.offset.store(s.mapping.offset(), std::memory_order_relaxed);
   }
   takeQueued(s);
   const uint64_t end = start + static_cast<uint64_t>(frames);
@@ -234,11 +221,19 @@ void renderTimed(float* out, int frames, double dueSeconds) {
   while (pos < end) {
     applyDue(s, pos);
     uint64_t stop = end;
-    if (s.pendingCount > 0 && s.pending[0].frame < end) {
-      // In FluidSynth's own count: the step boundary at or after the message's frame.
-      const uint64_t target = s.rendered + (s.pending[0].frame - pos);
-      const uint64_t boundary = (target + kStepFrames - 1) / kStepFrames * kStepFrames;
-      stop = std::min(end, pos + (boundary - s.rendered));
+    if (s.pendingCount > 0) {
+      const uint64_t frame = s.pending[0].frame;
+      // Idle, FluidSynth stands still part way into a step and resumes with the rest of it: the
+      // message goes in that much before its frame, so its step starts there.
+      const uint64_t rest = (kStepFrames - s.rendered % kStepFrames) % kStepFrames;
+      if (quiet(s)) {
+        if (frame < end + rest) stop = std::min(end, frame > pos + rest ? frame - rest : pos);
+      } else if (frame < end) {
+        // In FluidSynth's own count: the step boundary at or after the message's frame.
+        const uint64_t target = s.rendered + (frame - pos);
+        const uint64_t boundary = (target + kStepFrames - 1) / kStepFrames * kStepFrames;
+        stop = std::min(end, pos + (boundary - s.rendered));
+      }
       if (stop == pos) {  // already on its step: apply and go on
         applyDue(s, s.pending[0].frame);
         continue;
@@ -316,8 +311,8 @@ void leaveMix(State& s) {
 void joinMix(State& s) {
   if (s.inMix || s.offline || !s.synth) return;
   // Until the audio thread has rendered, "now" is the frame the synthesizer has reached.
-  s.offset.store(static_cast<double>(s.count.load()) - steadySeconds() * audio::kSampleRate);
-  s.offsetSet = true;
+  s.mapping.setOffset(static_cast<double>(s.count.load()) - steadySeconds() * audio::kSampleRate);
+  s.offset.store(s.mapping.offset());
   s.inMix = audio::addSource(&s.source);
 }
 
@@ -381,6 +376,40 @@ void loadSoundFont(State& s, const QString& configured) {
 }
 
 }  // namespace
+
+void FrameMapping::observe(uint64_t start, double dueSeconds, int frames, int blockFrames) {
+  const double raw = static_cast<double>(start) - dueSeconds * audio::kSampleRate;
+  if (!set_) {
+    setOffset(raw);
+    return;
+  }
+  // Behind for a while (not just one late wake-up, or an idle null sink's catch-up): lost time.
+  const double gap = 2.0 * blockFrames + kStepFrames;
+  lateFrames_ = raw < offset_ - gap ? lateFrames_ + static_cast<uint64_t>(std::max(frames, 0)) : 0;
+  // Up only as far as two of the last few blocks say: a lone early one is the output's miscount.
+  recent_[next_] = raw;
+  next_ = (next_ + 1) % recent_.size();
+  double best = recent_[0], second = -std::numeric_limits<double>::infinity();
+  for (size_t i = 1; i < recent_.size(); ++i) {
+    if (recent_[i] > best) {
+      second = best;
+      best = recent_[i];
+    } else if (recent_[i] > second) {
+      second = recent_[i];
+    }
+  }
+  const double up = second;
+  if (lateFrames_ > kLateFramesToReanchor) setOffset(raw);
+  else if (up > offset_) offset_ = std::min(up, offset_ + static_cast<double>(std::max(frames, 1)) / kUpFramesPer);
+  else offset_ -= 0.02;
+}
+
+void FrameMapping::setOffset(double offset) {
+  offset_ = offset;
+  recent_.fill(offset);
+  set_ = true;
+  lateFrames_ = 0;
+}
 
 QString deviceName() { return QStringLiteral("Mellora built-in synthesizer"); }
 

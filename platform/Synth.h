@@ -7,6 +7,8 @@
 // buffer. When no voice sounds and the effects' tails have died, the synthesizer is not rendered.
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::synth {
@@ -39,6 +41,36 @@ void reset();
 // Of the messages still waiting for their time, the note-offs sound now and the rest is dropped:
 // what sounds is released, nothing new starts.
 void dropQueued();
+
+// How the stream's frames line up with the steady clock, learnt from each block the audio thread
+// renders: offset() is a stream frame minus its due time in seconds x the rate. A block's due time
+// comes late by however late the output's thread ran, and a little early or late by how the output
+// counts what it holds, more so on a busy machine. So the mapping keeps the earliest seen, following
+// a slow drift down; it moves up only as far as two of the last eight blocks agree, and then at most
+// one frame in kUpFramesPer, so an early block moves no note by a step and a real change is followed
+// smoothly; it follows later due times at once only once they have lasted kLateFramesToReanchor (the
+// stream lost time: an underrun, a stopped device).
+class FrameMapping {
+ public:
+  static constexpr int kUpFramesPer = 256;
+  static constexpr uint64_t kLateFramesToReanchor = 11025;  // a quarter of a second
+
+  // A block of `frames` frames from stream frame `start`, its first frame due at `dueSeconds`
+  // (steady clock); `blockFrames` is the output's usual block.
+  void observe(uint64_t start, double dueSeconds, int frames, int blockFrames);
+  // A new stream: its first block sets the mapping.
+  void restart() { set_ = false; }
+  // Sets the mapping outright (a source joining a stream it has not rendered yet).
+  void setOffset(double offset);
+  double offset() const { return offset_; }
+
+ private:
+  double offset_ = 0;
+  std::array<double, 8> recent_{};  // the last blocks' own offsets
+  size_t next_ = 0;
+  bool set_ = false;
+  uint64_t lateFrames_ = 0;
+};
 
 // The fixed latency from a send time to the frame that sounds it, in frames.
 int latencyFrames();

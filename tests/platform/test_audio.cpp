@@ -214,6 +214,89 @@ TEST_F(AudioTest, TimedMessagesSoundAtTheirFramesAcrossRenderSplitsAndResets) {
   EXPECT_LT(tail, 1e-3f);  // neither the held note nor the dropped one sounds
 }
 
+// The frame mapping fed block by block as an output's thread would on a busy machine: due times
+// late by a scheduling delay, now and then one block counted early (the server's sink took a larger
+// piece at once). Notes a column apart keep their distance to well under a step, however the due
+// times scatter; a stream that lost time for good, or whose queue shrank, is followed all the same.
+TEST(FrameMapping, JitteryDueTimesKeepNotesOnTheirFramesAndRealChangesAreFollowed) {
+  using platform::synth::FrameMapping;
+  constexpr int kBlock = 256;
+  constexpr double kTruth = -5000.0;  // stream frame minus due seconds x rate, before any change
+  struct Case {
+    const char* name;
+    double lateMs;      // the most a block's due time comes late
+    int earlyEvery;     // every so many blocks one comes early (0: none)
+    double earlyFrames;
+    double changeFrames;  // from the middle on the stream's frames are due this much later (-: sooner)
+  };
+  const Case cases[] = {
+      {"late wake-ups", 8.0, 0, 0, 0},
+      {"an early block now and then", 6.0, 37, 120, 0},
+      {"much early, seldom", 2.0, 301, 900, 0},
+      {"time lost", 6.0, 53, 100, 2000},
+      {"a shorter queue", 6.0, 53, 100, -256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameMapping mapping;
+    uint32_t seed = 12345;
+    auto random = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    constexpr int kBlocks = 6000;  // about 35 s
+    double worstMove = 0;  // the most a note's frame moved from one column (92 ms) to the next
+    double lastAtColumn = 0;
+    for (int b = 0; b < kBlocks; ++b) {
+      const uint64_t start = static_cast<uint64_t>(b) * kBlock;
+      const double truth = kTruth - (b >= kBlocks / 2 ? c.changeFrames : 0);
+      double due = (static_cast<double>(start) - truth) / kRate + random() * c.lateMs / 1000;
+      if (c.earlyEvery > 0 && b % c.earlyEvery == c.earlyEvery - 1) due -= c.earlyFrames / kRate;
+      mapping.observe(start, due, kBlock, kBlock);
+      if (b % 16 == 0) {  // a column every 16 blocks
+        // Lost time moves the notes after it once, by what was lost, within a quarter second.
+        const bool lost = c.changeFrames > 0 && b >= kBlocks / 2 && b < kBlocks / 2 + 64;
+        if (b > 200 && !lost) worstMove = std::max(worstMove, std::fabs(mapping.offset() - lastAtColumn));
+        lastAtColumn = mapping.offset();
+      }
+    }
+    EXPECT_LT(worstMove, kStep / 2.0);
+    // The stream's own time at the end, to within a scheduling delay's few frames.
+    const double truthAtEnd = kTruth - c.changeFrames;
+    EXPECT_GT(mapping.offset(), truthAtEnd - 10);
+    EXPECT_LT(mapping.offset(), truthAtEnd + 2);
+  }
+}
+
+// While the synthesizer idles it is not rendered, so its 64-frame steps stand still against the
+// stream; a note after the idle spell (the first of every play) still starts on its frame, not up
+// to a step later, whatever the renders before it left of a step.
+TEST_F(AudioTest, ANoteAfterAnIdleSpellStartsOnItsFrame) {
+  using platform::midi::SendTimeScope;
+  std::vector<int64_t> lateBy;
+  for (int k = 0; k < 24; ++k) {
+    SCOPED_TRACE(k);
+    // A hit rendered for a length off the steps by a different amount each time, till it idles.
+    midiOutShortMsg(handle, hit(76));
+    renderPieces({kRate * 4 + 7 * k});
+    ASSERT_TRUE(platform::synth::idle());
+    platform::synth::useOfflineClock(0);
+    const int64_t frame = 4410 + 11 * k;
+    {
+      SendTimeScope at([frame] { return static_cast<double>(frame) / kRate; });
+      midiOutShortMsg(handle, hit(76));
+    }
+    const std::vector<int64_t> got = onsets(renderPieces({999, kRate}));
+    ASSERT_EQ(got.size(), 1u);
+    lateBy.push_back(got[0] - frame - platform::synth::latencyFrames());
+  }
+  // The attack takes the same time each time; the step no longer falls anywhere after the frame.
+  const auto [least, most] = std::minmax_element(lateBy.begin(), lateBy.end());
+  EXPECT_GE(*least, 0);
+  EXPECT_LT(*most, kAttack);
+  EXPECT_LE(*most - *least, 2);
+}
+
 // The sequencer stamps each column with its due time, so a user-interface thread that is late
 // (here: stalled 20 ms every 10 columns) shifts no note in the sound.
 TEST_F(AudioTest, SequencerColumnsLandOnTheirGridDespiteAStalledInterface) {
