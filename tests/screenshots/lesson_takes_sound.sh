@@ -8,30 +8,17 @@
 # (a take stopped by the window manager's activation sounds for none) and leaves the recordings and
 # pictures. Not part of CI.
 #   tests/screenshots/lesson_takes_sound.sh BUILD_DIR [OUT_FOLDER] [tips]
-# Needs: xvfb, openbox, xdotool, pulseaudio, pulseaudio-utils, libasound2-plugins, python3.
+# Needs what sound_desktop.sh names, and python3.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 out=${2:-$PWD/lesson_takes_sound}
 tips=${3:-notips}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-here="$(cd "$(dirname "$0")" && pwd)"
-# shellcheck disable=SC2046
-c++ -std=c++17 -fPIC "$here/grab.cpp" -o "$build/grab" $(pkg-config --cflags --libs Qt6Gui)
-home="$(mktemp -d)"
-chmod 700 "$home"
-trap 'rm -rf "$home"' EXIT
-printf 'pcm.!default { type pulse }\nctl.!default { type pulse }\n' >"$home/.asoundrc"
-xvfb-run -a -s "-screen 0 1600x1000x24" env HOME="$home" XDG_CONFIG_HOME="$home/config" \
-  XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home" ASAN_OPTIONS=detect_leaks=0 bash -c '
-  build=$0 out=$1 tips=$2
-  openbox & wm=$!
-  pulseaudio --daemonize=no --exit-idle-time=-1 -n --load="module-null-sink sink_name=capsink" \
-    --load=module-native-protocol-unix & pa=$!
-  sleep 2
-  "$build/mellora" 2>"$out/stderr.txt" & app=$!
-  sleep 9
-  click() { xdotool mousemove "$1" "$2" click 1; }
+# shellcheck source=tests/screenshots/sound_desktop.sh
+. "$(dirname "$0")/sound_desktop.sh"
+sound_desktop "$build" "$out" '
+  tips=$1
   # A step, then its tip (when tips are on) closed by a click on its text.
   step() {
     click "$1" "$2"; sleep 2.5
@@ -61,8 +48,7 @@ xvfb-run -a -s "-screen 0 1600x1000x24" env HOME="$home" XDG_CONFIG_HOME="$home/
     "$build/grab" "$out/$take-done.png"
     kill "$rec"; wait "$rec" || true
   done
-  kill "$app"; wait "$app" || true
-  kill "$pa" "$wm"; wait "$pa" "$wm" || true' "$build" "$out" "$tips"
+' "$tips"
 python3 - "$out" <<'EOF'
 import array, sys, wave
 for take in ("score", "midi"):

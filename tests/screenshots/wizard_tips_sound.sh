@@ -5,30 +5,16 @@
 # closed by its close image (or, with "dbl", by a double-click on its text). Prints the recording's
 # peak (0 means silence) and leaves pictures of the tip and of the play. Not part of CI.
 #   tests/screenshots/wizard_tips_sound.sh BUILD_DIR [OUT_FOLDER] [dbl]
-# Needs: xvfb, openbox, xdotool, pulseaudio, pulseaudio-utils, libasound2-plugins, sox.
+# Needs what sound_desktop.sh names, and sox.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 out=${2:-$PWD/wizard_tips_sound}
 close=${3:-box}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-here="$(cd "$(dirname "$0")" && pwd)"
-# shellcheck disable=SC2046
-c++ -std=c++17 -fPIC "$here/grab.cpp" -o "$build/grab" $(pkg-config --cflags --libs Qt6Gui)
-home="$(mktemp -d)"
-chmod 700 "$home"
-trap 'rm -rf "$home"' EXIT
-printf 'pcm.!default { type pulse }\nctl.!default { type pulse }\n' >"$home/.asoundrc"
-xvfb-run -a -s "-screen 0 1600x1000x24" env HOME="$home" XDG_CONFIG_HOME="$home/config" \
-  XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home" ASAN_OPTIONS=detect_leaks=0 bash -c '
-  build=$0 out=$1 close=$2
-  openbox & wm=$!
-  pulseaudio --daemonize=no --exit-idle-time=-1 -n --load="module-null-sink sink_name=capsink" \
-    --load=module-native-protocol-unix & pa=$!
-  sleep 2
-  "$build/mellora" & app=$!
-  sleep 9
-  click() { xdotool mousemove "$1" "$2" click 1; }
+# shellcheck source=tests/screenshots/sound_desktop.sh
+. "$(dirname "$0")/sound_desktop.sh"
+sound_desktop "$build" "$out" '
   # Main-toolbar button 12 "Tutorial": hovering raises the button that takes the click.
   xdotool mousemove 385 62; sleep 0.5; xdotool mousemove 388 63; sleep 0.5; xdotool click 1; sleep 2
   click 683 347; sleep 1           # the "Composition" tab
@@ -38,10 +24,9 @@ xvfb-run -a -s "-screen 0 1600x1000x24" env HOME="$home" XDG_CONFIG_HOME="$home/
   "$build/grab" "$out/tip.png"
   parec -d capsink.monitor --file-format=wav "$out/play.wav" & rec=$!
   sleep 0.3
-  if [ "$close" = dbl ]; then xdotool mousemove 700 560 click --repeat 2 --delay 120 1; else click 607 555; fi
+  if [ "$1" = dbl ]; then xdotool mousemove 700 560 click --repeat 2 --delay 120 1; else click 607 555; fi
   sleep 3; "$build/grab" "$out/play.png"; sleep 5
   kill "$rec"; wait "$rec" || true
-  kill "$app"; wait "$app" || true
-  kill "$pa" "$wm"; wait "$pa" "$wm" || true' "$build" "$out" "$close"
+' "$close"
 sox "$out/play.wav" -n stat 2>&1 | grep "Maximum amplitude"
 echo "pictures and recording in $out"
