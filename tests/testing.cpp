@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 void StudioTest::SetUp() {
   dir = std::make_unique<QTemporaryDir>();
@@ -78,6 +79,17 @@ qint64 StudioTest::bytesReadSoFar() {
   for (const QByteArray& line : f.readAll().split('\n'))
     if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
   return -1;
+}
+
+QByteArray StudioTest::startChildUntil(QProcess& child, const QString& filter, const QByteArray& word) {
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+  QByteArray out;
+  if (!child.waitForStarted()) return out;
+  while (!out.contains(word) && child.state() == QProcess::Running) {
+    child.waitForReadyRead(100);
+    out += child.readAllStandardOutput();
+  }
+  return out;
 }
 
 QString StudioTest::settingsText() const {

@@ -78,13 +78,7 @@ TEST_F(FileBesideTest, AKillWhileWritingLeavesNothingOrWhatTheNextSaveRemoves) {
     env.insert(QStringLiteral("MELLORA_BESIDE_TARGET"), target);
     if (c.named) env.insert(QStringLiteral("MELLORA_BESIDE_NAMED"), QStringLiteral("1"));
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FileBesideChild.*")});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray out;
-    while (!out.contains("writing") && child.state() == QProcess::Running) {
-      child.waitForReadyRead(100);
-      out += child.readAllStandardOutput();
-    }
+    const QByteArray out = startChildUntil(child, QStringLiteral("FileBesideChild.*"), "writing");
     ASSERT_TRUE(out.contains("writing")) << out.toStdString() << child.readAllStandardError().toStdString();
     child.kill();  // SIGKILL
     child.waitForFinished();

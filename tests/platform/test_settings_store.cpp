@@ -58,16 +58,10 @@ TEST_F(SettingsStoreTest, AKillDuringASaveLeavesTheOldFileOrTheNewOneWhole) {
     env.insert(QStringLiteral("TMPDIR"), dir->path());
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(dir->path());  // a test before may have left a folder since removed
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SettingsWriterChild.*")});
-    ASSERT_TRUE(child.waitForStarted());
     // Killed after a few whole saves, at a moment in the next save that moves from one run to the
     // next.
     const QByteArray enough = QByteArray("saved ") + QByteArray::number(2 + kill);
-    QByteArray out;
-    while (!out.contains(enough) && child.state() == QProcess::Running) {
-      child.waitForReadyRead(100);
-      out += child.readAllStandardOutput();
-    }
+    const QByteArray out = startChildUntil(child, QStringLiteral("SettingsWriterChild.*"), enough);
     ASSERT_TRUE(out.contains(enough)) << out.toStdString() << child.readAllStandardError().toStdString();
     usleep(static_cast<useconds_t>(10000 + 25000 * kill));
     child.kill();  // SIGKILL
@@ -129,8 +123,13 @@ TEST_F(SettingsStoreTest, ADamagedFileIsSavedAndToldOnceAsDamaged) {
       continue;
     }
     EXPECT_TRUE(told.contains(QStringLiteral("damaged")) && !told.contains(QStringLiteral("cannot be saved"))) << told.toStdString();
+    // Read through a copy of a new name each time: Qt's settings reader keeps a file by its path,
+    // size and time, so a rewrite of the same size within one clock tick would read as the old one.
+    int reads = 0;
     const auto stored = [&](const char* key) {
-      return QSettings(path, QSettings::IniFormat).value(Section + QLatin1Char('/') + QLatin1String(key)).toString();
+      const QString copy = tempPath(QStringLiteral("read %1.ini").arg(++reads));
+      writeFile(copy, readFile(path));
+      return QSettings(copy, QSettings::IniFormat).value(Section + QLatin1Char('/') + QLatin1String(key)).toString();
     };
     EXPECT_EQ(stored("Line_Height"), QStringLiteral("7"));
     EXPECT_EQ(stored("Pen"), QStringLiteral("3"));

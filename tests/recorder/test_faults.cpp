@@ -343,13 +343,7 @@ TEST_F(FaultTest, RecordingOverAWavKeepsItUntilTheTakeIsSavedWhole) {
       env.insert(QStringLiteral("MELLORA_RECORD_OVER"), target);
       env.insert(QStringLiteral("TMPDIR"), tempPath(QString()));  // the child's own folders go with this test's
       child.setProcessEnvironment(env);
-      child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FaultTest.RecordsOverAWavUntilKilled")});
-      ASSERT_TRUE(child.waitForStarted());
-      QByteArray out;
-      while (!out.contains("recording") && child.state() == QProcess::Running) {
-        child.waitForReadyRead(100);
-        out += child.readAllStandardOutput();
-      }
+      const QByteArray out = startChildUntil(child, QStringLiteral("FaultTest.RecordsOverAWavUntilKilled"), "recording");
       ASSERT_TRUE(out.contains("recording")) << out.toStdString() << child.readAllStandardError().toStdString();
       EXPECT_EQ(readFile(target), old) << "kept while recording";
       child.kill();  // SIGKILL
